@@ -1,0 +1,13 @@
+#pragma once
+// Hexadecimal digits, the one parser of them the program uses.
+namespace qv::os {
+
+// The value of one hex digit (either case), -1 for any other character.
+constexpr int HexDigitValue(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+    return -1;
+}
+
+}  // namespace qv::os
