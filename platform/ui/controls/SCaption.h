@@ -1,6 +1,7 @@
 #pragma once
 // The caption area of a borderless window: dragging it with the left button
-// moves the host window. It fires no command.
+// moves the host window. It fires no command. A press on a child that takes
+// no clicks (the title, the logo) drags as a press on the caption does.
 #include "platform/ui/SWindow.h"
 
 namespace qv::ui {
@@ -9,6 +10,7 @@ class SCaption : public SWindow {
     QV_CLASS_NAME(SCaption, SWindow, u"caption", kObjectWindow)
 
 public:
+    bool GathersChildPresses() const override { return true; }
     void OnLButtonDown(CPoint pt, UINT flags) override;
     void OnMouseMove(CPoint pt, UINT flags) override;
     void OnLButtonUp(CPoint pt, UINT flags) override;
