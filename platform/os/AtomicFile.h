@@ -2,11 +2,15 @@
 // Replaces a file's content so that a reader (or a crash) sees either the old
 // file whole or the new one: the bytes go to a temporary file in the same
 // folder, are flushed to disk, and the temporary file is renamed over the
-// target. A path that is a symbolic link is written through to the file the
-// link names, so the link stays. Only regular files are read or replaced:
+// target. The temporary file is always a new one (O_CREAT|O_EXCL|O_NOFOLLOW):
+// nothing already at its name, a planted link least of all, is written. A
+// path that is a symbolic link is written through to the file the link
+// names (the kernel follows the links), by a temporary file in that file's
+// folder, so the link stays. Only regular files are read or replaced:
 // anything else (a folder, a FIFO, a device) is refused without blocking.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,24 +21,35 @@ namespace qv::os {
 
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
-// The file a path finally names once its symbolic links are followed (it
-// may not exist yet); nullopt for a loop of links.
+// The file a path finally names once the kernel has followed its symbolic
+// links; a link that names nothing yet gets its (empty) file made first.
+// nullopt for a loop of links or a link that cannot be followed.
 [[nodiscard]] std::optional<std::string> ResolveLinks(const std::string& path);
+// Creates a new file beside target (same folder) for writing, exclusively;
+// tempPath gets its name. Invalid when no new name could be made.
+[[nodiscard]] UniqueFd CreateTempFileBeside(const std::string& target, std::string& tempPath);
 
 // Opens a regular file for reading without ever blocking; info gets its
 // status. Invalid with errno ENOENT when it is missing, EINVAL when it is
 // not a regular file.
 [[nodiscard]] UniqueFd OpenRegularFile(const std::string& path, struct stat& info);
 // Reads from the descriptor to its end (expected: the size to make room
-// for); nullopt on a read error.
-[[nodiscard]] std::optional<std::string> ReadToEnd(int fd, std::size_t expected = 0);
-// Reads a whole regular file; nullopt when it cannot be opened or read.
-[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);
+// for); nullopt on a read error, with errno EFBIG past limit bytes and
+// ENOMEM when memory runs out (nothing is thrown).
+[[nodiscard]] std::optional<std::string> ReadToEnd(int fd, std::size_t expected = 0,
+                                                   std::size_t limit = SIZE_MAX);
+// Reads a whole regular file of at most limit bytes; nullopt when it cannot
+// be opened or read, or is larger.
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit = 16u << 20);
 
 // Test seam: called after the temporary file is written and flushed, just
 // before the rename. Returning false abandons the write (the temporary file is
 // removed and the target left as it was). Null removes the hook.
 using BeforeReplaceHook = bool (*)(const char* tempPath, const char* targetPath);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
+// Test seam: the temporary name tried at each attempt (0, 1, ...) instead of
+// the target's name with ".tmp" and six random characters. Null removes it.
+using TempNameHook = std::string (*)(const std::string& target, int attempt);
+void SetTempNameHook(TempNameHook hook);
 
 }  // namespace qv::os
