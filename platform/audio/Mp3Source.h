@@ -1,5 +1,5 @@
 #pragma once
-// MPEG audio (layer III, and layers I and II) through libmad. Opening finds
+// MPEG audio (layer III, and layer II) through libmad. Opening finds
 // where the stream starts (MpegStream.h: bytes before it are skipped, and
 // bytes without one are refused) and scans every frame header from there
 // once: the first frame fixes layer, rate, channels and version, frames of

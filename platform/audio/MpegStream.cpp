@@ -24,6 +24,13 @@ bool IsTagFrame(const std::uint8_t* frame, const MpegHeader& header) {
     return is(4 + side, "Xing") || is(4 + side, "Info") || is(4 + 32, "VBRI");
 }
 
+// Layer I frames are short enough to fall in step with the tables inside
+// programs, and no encoder writes MPEG-2.5 but in layer III: neither starts
+// a stream.
+bool StartsStreams(const MpegHeader& header) {
+    return header.layer == 3 || (header.layer == 2 && header.version != 25);
+}
+
 bool EndsFile(std::span<const std::uint8_t> bytes, std::size_t at) {
     const std::size_t left = bytes.size() - at;
     return left == 0 || (left == kId3v1Bytes && std::memcmp(bytes.data() + at, "TAG", 3) == 0);
@@ -52,7 +59,7 @@ MpegProbe ProbeMpegStream(std::span<const std::uint8_t> bytes, std::size_t from,
         if (!sync) break;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(sync) - bytes.data());
         const std::optional<MpegHeader> header = ParseMpegHeader(bytes.data() + at);
-        if (header) {
+        if (header && StartsStreams(*header)) {
             if (!whole && bytes.size() - at < kReach) return {std::nullopt, at};
             const bool tagged = at + header->bytes <= bytes.size() && IsTagFrame(bytes.data() + at, *header);
             if (tagged || BeginsRun(bytes, at, *header, whole)) return {MpegStream{at, *header, tagged}, at};

@@ -1,6 +1,8 @@
 #pragma once
 // Where MPEG audio starts in a file's bytes: the one rule by which the player
-// and the upload tell a sound from other data. A stream starts at a frame
+// and the upload tell a sound from other data. A stream (layer III, or layer
+// II of MPEG-1 or 2: layer I's short frames fall in step with the tables
+// inside programs too often) starts at a frame
 // that begins a run of kAgreeingFrames headers of one stream (same version,
 // layer, rate and channel count, each where the frame before it ends), or a
 // shorter run of whole frames that ends the file (or meets an ID3v1 tag that
