@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -59,7 +60,7 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(file);
 }
 
-bool WriteWav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels) {
+std::vector<std::uint8_t> Wav16Bytes(const std::vector<std::int16_t>& samples, int rate, int channels) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> bytes;
     auto put = [&bytes](std::uint32_t value, int size) {
@@ -82,7 +83,27 @@ bool WriteWav16(const std::string& path, const std::vector<std::int16_t>& sample
     text("data");
     put(dataBytes, 4);
     for (std::int16_t sample : samples) put(static_cast<std::uint16_t>(sample), 2);
-    return WriteBytes(path, bytes);
+    return bytes;
+}
+
+bool WriteWav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels) {
+    return WriteBytes(path, Wav16Bytes(samples, rate, channels));
+}
+
+std::vector<std::uint8_t> PinkNoiseWav(int channels, double seconds) {
+    std::mt19937 random(3);
+    std::normal_distribution<double> white(0, 1);
+    double b0 = 0, b1 = 0, b2 = 0;
+    std::vector<std::int16_t> samples;
+    const auto count = static_cast<std::size_t>(44100 * seconds) * static_cast<std::size_t>(channels);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double w = white(random);
+        b0 = 0.99765 * b0 + w * 0.0990460;
+        b1 = 0.96300 * b1 + w * 0.2965164;
+        b2 = 0.57000 * b2 + w * 1.0526913;
+        samples.push_back(static_cast<std::int16_t>(std::clamp((b0 + b1 + b2 + w * 0.1848) * 300, -32768.0, 32767.0)));
+    }
+    return Wav16Bytes(samples, 44100, channels);
 }
 
 std::vector<std::uint8_t> EncodeWithLameCli(const std::string& wavPath, const std::vector<std::string>& options) {

@@ -22,6 +22,14 @@ std::vector<std::uint8_t> EncodeMp3(const std::vector<std::int16_t>& samples, in
 // Writes the bytes to the file (replaced); false on failure.
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// The samples as the bytes of a 16-bit PCM WAV file.
+std::vector<std::uint8_t> Wav16Bytes(const std::vector<std::int16_t>& samples, int rate, int channels);
+
+// Quiet pink noise at 44100 Hz as a 16-bit PCM WAV file's bytes: its
+// samples' high bytes are mostly 0x00 and 0xFF, where stray frame headers
+// come from.
+std::vector<std::uint8_t> PinkNoiseWav(int channels, double seconds);
+
 // The samples as a 16-bit PCM WAV file (replaced); false on failure.
 bool WriteWav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels);
 

@@ -211,26 +211,6 @@ TEST(Mp3BrokenTagTest, TrimsOnlyWhatTheStreamHolds) {
     }
 }
 
-// Quiet pink noise as 16-bit PCM: its samples' high bytes are mostly 0x00 and
-// 0xFF, which is where stray frame headers come from.
-Bytes PinkNoiseWav(int channels) {
-    std::mt19937 random(3);
-    std::normal_distribution<double> white(0, 1);
-    double b0 = 0, b1 = 0, b2 = 0;
-    Samples samples;
-    for (int i = 0; i < 44100 * 3 * channels; ++i) {
-        const double w = white(random);
-        b0 = 0.99765 * b0 + w * 0.0990460;
-        b1 = 0.96300 * b1 + w * 0.2965164;
-        b2 = 0.57000 * b2 + w * 1.0526913;
-        samples.push_back(static_cast<std::int16_t>(std::clamp((b0 + b1 + b2 + w * 0.1848) * 300, -32768.0, 32767.0)));
-    }
-    UploadTempFolder temp;
-    const std::string path = temp.File("noise.wav");
-    if (!WriteWav16(path, samples, 44100, channels)) return {};
-    return ReadBytes(path);
-}
-
 TEST(Mp3ProbeTest, ThePlayerAndTheUploadTakeTheSameFiles) {
     UploadTempFolder temp;
     const std::string wav = temp.File("tone.wav");
@@ -263,8 +243,8 @@ TEST(Mp3ProbeTest, ThePlayerAndTheUploadTakeTheSameFiles) {
         const Samples* same = nullptr;  // what both decode, when known
     };
     const Case cases[] = {
-        {"pink noise as PCM WAV: it plays, and is no MP3 for a key", PinkNoiseWav(2), PlayerOnly},
-        {"six-channel pink noise WAV", PinkNoiseWav(6), Neither},
+        {"pink noise as PCM WAV: it plays, and is no MP3 for a key", PinkNoiseWav(2, 3.0), PlayerOnly},
+        {"six-channel pink noise WAV", PinkNoiseWav(6, 1.0), Neither},
         {"a program (/usr/bin/ls)", ls, Neither},
         {"random bytes", noise, Neither},
         {"AAC in an MP4 container", M4aLikeBytes(), Neither},
