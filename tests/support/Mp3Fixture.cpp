@@ -185,7 +185,7 @@ std::vector<std::uint8_t> M4aLikeBytes() {
     for (auto& b : media) b = static_cast<std::uint8_t>(random());
     // 128 kbit/s at 44100 Hz: frames of 417 bytes; the second header ends the
     // pair a decoder's own check wants.
-    for (std::size_t at : {std::size_t{20000}, std::size_t{20417}}) {
+    for (std::size_t at : {std::size_t{8}, std::size_t{425}}) {
         const std::uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x44};
         std::copy(header, header + 4, media.begin() + static_cast<std::ptrdiff_t>(at));
     }
