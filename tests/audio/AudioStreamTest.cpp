@@ -186,12 +186,14 @@ TEST_F(AudioStreamTest, PlaysEveryFormatAtItsPitchLengthVolumeAndJump) {
         {"mp3 from second 1", 44100, 2, 0, 16, 100, 1, 1.0}, {"mp3 22050 mono", 22050, 1, 0, 16, 100, 0, 2.0},
         {"wav u8 mono", 8000, 1, 1, 8, 100, 0, 2.0},         {"wav s16 stereo", 44100, 2, 1, 16, 100, 0, 2.0},
         {"wav s24 mono", 48000, 1, 1, 24, 100, 0, 2.0},      {"wav s32 stereo", 32000, 2, 1, 32, 100, 0, 2.0},
-        {"wav float stereo", 44100, 2, 3, 32, 50, 1, 1.0},
+        {"wav float stereo", 44100, 2, 3, 32, 50, 1, 1.0},  {"wav s16 stereo 48000", 48000, 2, 1, 16, 100, 0, 2.0},
     };
     int fullPeak = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::int16_t> tone = ToneSamples(2.0, 440, c.rate, c.channels);
+        // A stereo sound has a tone of its own in each channel.
+        const std::vector<std::int16_t> tone = c.channels == 2 ? qv::test::ChannelToneSamples(c.rate, 2, 2.0, 440, 660, 16384)
+                                                               : ToneSamples(2.0, 440, c.rate, 1);
         const std::string file = Path(std::string(c.name) + (c.wavFormat ? ".wav" : ".mp3"));
         if (c.wavFormat) {
             const std::vector<std::uint8_t> wav = WavOf(tone, c.rate, c.channels, c.wavFormat, c.bits);
@@ -211,9 +213,16 @@ TEST_F(AudioStreamTest, PlaysEveryFormatAtItsPitchLengthVolumeAndJump) {
         EXPECT_EQ(duration.clock.seconds, 2u);
         probe.reset();
 
-        const qv::test::ToneReport report = MeasureTone(PlayToEnd(file, c.volume, c.jumpTo), kOutputRate, 2);
+        const std::vector<std::int16_t> played = PlayToEnd(file, c.volume, c.jumpTo);
+        const qv::test::ToneReport report = MeasureTone(played, kOutputRate, 2);
         EXPECT_NEAR(report.seconds, c.seconds, 0.1);
         EXPECT_NEAR(report.hz, 440.0, 4.4);
+        // The right output plays the right channel (a mono sound on both).
+        std::vector<std::int16_t> right;
+        for (std::size_t i = 1; i < played.size(); i += 2) right.push_back(played[i]);
+        const qv::test::ToneReport rightReport = MeasureTone(right, kOutputRate, 1);
+        EXPECT_NEAR(rightReport.hz, c.channels == 2 ? 660.0 : 440.0, 6.6);
+        EXPECT_NEAR(rightReport.seconds, c.seconds, 0.1);
         if (fullPeak == 0) fullPeak = report.peak;
         EXPECT_NEAR(report.peak, fullPeak * c.volume / 100.0, fullPeak * c.volume / 100.0 * 0.05);
     }
@@ -264,6 +273,9 @@ TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
     const Case cases[] = {
         {"missing file", [&](IAudioStream& s) { return s.Open(U16(Path("none.mp3")).c_str()); }},
         {"not a sound", [&](IAudioStream& s) { return s.Open(U16(garbage).c_str()); }},
+        {"AAC in MP4 named as an MP3", [&](IAudioStream& s) {
+             return qv::test::WriteBytes(Path("aac.mp3"), qv::test::M4aLikeBytes()) && s.Open(U16(Path("aac.mp3")).c_str());
+         }},
         {"a WAV name on text", [&](IAudioStream& s) { return s.Open(U16(textWav).c_str()); }, u"WAV"},
         {"a folder", [&](IAudioStream& s) { return s.Open(U16(dir).c_str()); }},
         {"a FIFO no one writes", [&](IAudioStream& s) {
