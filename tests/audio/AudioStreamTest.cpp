@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -313,6 +314,41 @@ TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
         texts.insert(text);
     }
     EXPECT_GE(texts.size(), 12u) << "failures should say what went wrong, not one text for all";
+}
+
+// This process's peak resident memory in bytes since the last reset.
+long PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> kb) return kb * 1024;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+TEST_F(AudioStreamTest, ALargeFileIsHeldInMemoryOnce) {
+    // 2 s of sound, then zeros up to 72 MiB; and a WAV file of that size,
+    // which is held as it is read (what a sanitizer adds counts for both).
+    constexpr long kSize = 72l << 20;
+    const std::string mp3 = Path("big.mp3");
+    ASSERT_TRUE(qv::test::WriteMp3(mp3, ToneSamples(2.0, 440, 44100, 2), 44100, 2));
+    std::filesystem::resize_file(mp3, kSize);
+    const std::string wav = Path("big.wav");
+    ASSERT_TRUE(qv::test::WriteBytes(wav, WavOf(ToneSamples(2.0, 440, 44100, 2), 44100, 2, 1, 16)));
+    std::filesystem::resize_file(wav, kSize);
+    auto peakOpening = [&](const std::string& file) {
+        AudioStreamPtr player(CreateAudioStream());
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = PeakResidentBytes();
+        EXPECT_TRUE(player->Open(U16(file).c_str())) << qv::os::Utf16ToUtf8(player->GetLastErrorText());
+        return PeakResidentBytes() - before;
+    };
+    const long wavPeak = peakOpening(wav);
+    const long mp3Peak = peakOpening(mp3);
+    EXPECT_GT(wavPeak, kSize / 2);
+    EXPECT_LT(mp3Peak, wavPeak * 4 / 3) << "the MP3 was copied";
 }
 
 TEST_F(AudioStreamTest, ReleaseEndsCallbacksDevicesAndThreads) {
