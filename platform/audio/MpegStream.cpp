@@ -13,17 +13,6 @@ constexpr std::size_t kId3v1Bytes = 128;
 // Bytes from a candidate frame that deciding on it may read.
 constexpr std::size_t kReach = kAgreeingFrames * kMaxMpegFrameBytes + 4;
 
-// A layer III frame (whole in the bytes) whose body is an encoder's tag.
-bool IsTagFrame(const std::uint8_t* frame, const MpegHeader& header) {
-    if (header.layer != 3) return false;
-    const bool mono = header.channels == 1;
-    const std::size_t side = (header.crc ? 2 : 0) + (header.version == 10 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    const auto is = [&](std::size_t at, const char* text) {
-        return at + 4 <= header.bytes && std::memcmp(frame + at, text, 4) == 0;
-    };
-    return is(4 + side, "Xing") || is(4 + side, "Info") || is(4 + 32, "VBRI");
-}
-
 // Layer I frames are short enough to fall in step with the tables inside
 // programs, and no encoder writes MPEG-2.5 but in layer III: neither starts
 // a stream.
@@ -61,7 +50,7 @@ MpegProbe ProbeMpegStream(std::span<const std::uint8_t> bytes, std::size_t from,
         const std::optional<MpegHeader> header = ParseMpegHeader(bytes.data() + at);
         if (header && StartsStreams(*header)) {
             if (!whole && bytes.size() - at < kReach) return {std::nullopt, at};
-            const bool tagged = at + header->bytes <= bytes.size() && IsTagFrame(bytes.data() + at, *header);
+            const bool tagged = at + header->bytes <= bytes.size() && IsMp3TagFrame(bytes.data() + at, *header);
             if (tagged || BeginsRun(bytes, at, *header, whole)) return {MpegStream{at, *header, tagged}, at};
         }
         ++at;
