@@ -117,7 +117,9 @@ TEST_P(Mp3GaplessTest, DecodesToTheEncodedLengthFromItsFirstSample) {
     const Decoded d = DecodeBoth(mp3, e.channels);
     ASSERT_TRUE(d.opened);
     std::u16string error;
-    EXPECT_EQ(audio::Mp3Source::Open(mp3, error)->Rate(), e.rate) << "the encoder changed the rate";
+    const auto source = audio::Mp3Source::Open(mp3, error);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Rate(), e.rate) << "the encoder changed the rate";
     EXPECT_EQ(d.played.size(), d.total * static_cast<std::size_t>(e.channels));
     EXPECT_TRUE(d.uploaded == d.played) << "the upload decodes " << d.uploaded.size() << " samples, the player "
                                         << d.played.size();
