@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -243,6 +244,16 @@ TEST_F(AudioStreamTest, PlaysASoundOfAnotherRateSampleExact) {
         EXPECT_NEAR(static_cast<double>(fit.last - fit.first + 1), 3.0 * kOutputRate, kOutputRate / 1000.0);
         EXPECT_LT(fit.residualDb, -60.0);
     }
+    // A tone clipped at full scale overshoots in the filter: the device's
+    // samples stop at the ends of the range, never wrap past them.
+    std::vector<std::int16_t> clipped = ToneSamples(2.0, 440, 44100, 2, 1.0);
+    for (std::int16_t& sample : clipped) sample = static_cast<std::int16_t>(std::clamp(2 * sample, -32768, 32767));
+    const std::string loud = Path("loud.wav");
+    ASSERT_TRUE(qv::test::WriteBytes(loud, WavOf(clipped, 44100, 2, 1, 16)));
+    const std::vector<std::int16_t> played = PlayToEnd(loud);
+    int wrapped = 0;
+    for (std::size_t i = 2; i < played.size(); ++i) wrapped += std::abs(played[i] - played[i - 2]) > 40000;
+    EXPECT_EQ(wrapped, 0);
 }
 
 TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
