@@ -1,7 +1,5 @@
 #include "platform/audio/Mp3InfoTag.h"
 
-#include <mad.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -46,11 +44,9 @@ private:
     const std::uint8_t* m_end;
 };
 
-std::size_t SideInfoBytes(const mad_header& header) {
-    const bool mono = header.mode == MAD_MODE_SINGLE_CHANNEL;
-    const bool lsf = (header.flags & MAD_FLAG_LSF_EXT) != 0;
-    const std::size_t crc = (header.flags & MAD_FLAG_PROTECTION) ? 2 : 0;
-    return crc + (lsf ? (mono ? 9 : 17) : (mono ? 17 : 32));
+std::size_t SideInfoBytes(const MpegHeader& header) {
+    const bool mono = header.channels == 1;
+    return (header.crc ? 2 : 0) + (header.version == 10 ? (mono ? 17 : 32) : (mono ? 9 : 17));
 }
 
 // The Xing/Info header's fields from its flags on, and LAME's delay and
@@ -96,40 +92,24 @@ Mp3InfoTag::Span Mp3InfoTag::Sound(std::uint64_t audioFrames, unsigned frameSamp
     return {startSkip, total - endTrim};
 }
 
-std::optional<Mp3InfoTag> FindMp3InfoTag(std::span<const std::uint8_t> bytes, std::size_t from) {
-    if (from >= bytes.size()) return std::nullopt;
-    mad_stream stream;
-    mad_header header;
-    mad_stream_init(&stream);
-    mad_header_init(&header);
-    mad_stream_buffer(&stream, bytes.data() + from, bytes.size() - from);
-    bool found = false;
-    for (;;) {
-        if (mad_header_decode(&header, &stream) != 0) {
-            if (MAD_RECOVERABLE(stream.error)) continue;
-            break;
-        }
-        if (header.layer != MAD_LAYER_III || header.samplerate == 0) continue;
-        found = true;
-        break;
-    }
-    std::optional<Mp3InfoTag> tag;
-    if (found) {
-        // libmad has checked that the whole frame lies in the bytes.
-        const std::uint8_t* frame = stream.this_frame;
-        const std::uint8_t* end = stream.next_frame;
-        FrameReader xing(frame, end);
-        FrameReader vbri(frame, end);
-        const bool isXing = xing.Skip(4 + SideInfoBytes(header)) && (xing.Is("Xing") || xing.Is("Info"));
-        const bool isVbri = vbri.Skip(kVbriAt) && vbri.Is("VBRI");
-        if (isXing || isVbri) {
-            tag.emplace();
-            tag->audioOffset = static_cast<std::size_t>(end - bytes.data());
-            if (isXing && xing.Skip(4)) ReadXingFields(xing, *tag);
-        }
-    }
-    mad_header_finish(&header);
-    mad_stream_finish(&stream);
+bool IsMp3TagFrame(const std::uint8_t* frame, const MpegHeader& header) {
+    if (header.layer != 3) return false;
+    FrameReader xing(frame, frame + header.bytes);
+    FrameReader vbri(frame, frame + header.bytes);
+    return (xing.Skip(4 + SideInfoBytes(header)) && (xing.Is("Xing") || xing.Is("Info"))) ||
+           (vbri.Skip(kVbriAt) && vbri.Is("VBRI"));
+}
+
+std::optional<Mp3InfoTag> FindMp3InfoTag(std::span<const std::uint8_t> bytes, std::size_t at) {
+    if (at > bytes.size() || bytes.size() - at < 4) return std::nullopt;
+    const std::optional<MpegHeader> header = ParseMpegHeader(bytes.data() + at);
+    if (!header || header->bytes > bytes.size() - at || !IsMp3TagFrame(bytes.data() + at, *header))
+        return std::nullopt;
+    Mp3InfoTag tag;
+    tag.audioOffset = at + header->bytes;
+    FrameReader xing(bytes.data() + at, bytes.data() + tag.audioOffset);
+    if (xing.Skip(4 + SideInfoBytes(*header)) && (xing.Is("Xing") || xing.Is("Info")) && xing.Skip(4))
+        ReadXingFields(xing, tag);
     return tag;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/audio/MpegHeader.h"
+
 namespace qv::audio {
 
 // Samples that layer III decoding itself (libmad's too) puts before the sound.
@@ -35,9 +37,11 @@ struct Mp3InfoTag {
 // Where the MPEG data starts: after an ID3v2 tag at the start of the bytes.
 std::size_t Mp3DataStart(std::span<const std::uint8_t> bytes);
 
-// The tag when the first layer III frame at or after `from` is one, else
-// nothing. bytes: the MP3 followed by libmad's guard bytes (MAD_BUFFER_GUARD
-// zeros), as the decoders take them; nothing is read outside the frame.
-std::optional<Mp3InfoTag> FindMp3InfoTag(std::span<const std::uint8_t> bytes, std::size_t from);
+// Whether the layer III frame (whole in memory) is an encoder's tag frame.
+bool IsMp3TagFrame(const std::uint8_t* frame, const MpegHeader& header);
+
+// The tag when the frame at `at` is one (whole in the bytes), else nothing;
+// nothing is read outside the frame.
+std::optional<Mp3InfoTag> FindMp3InfoTag(std::span<const std::uint8_t> bytes, std::size_t at);
 
 }  // namespace qv::audio

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/MpegStream.h"
+
 namespace qv::audio {
+
+static_assert(MAD_BUFFER_GUARD <= kSoundGuardBytes);
 
 namespace {
 
@@ -22,7 +26,12 @@ std::unique_ptr<Mp3Source> Mp3Source::Open(std::vector<std::uint8_t> bytes, std:
         error = u"The sound is too large.";
         return nullptr;
     }
-    std::unique_ptr<Mp3Source> source(new Mp3Source(std::move(bytes)));
+    const std::optional<MpegStream> stream = FindMpegStream(bytes);
+    if (!stream) {
+        error = u"The data holds no MP3 audio.";
+        return nullptr;
+    }
+    std::unique_ptr<Mp3Source> source(new Mp3Source(std::move(bytes), *stream));
     if (!source->Scan()) {
         error = u"The data holds no MP3 audio.";
         return nullptr;
@@ -32,13 +41,14 @@ std::unique_ptr<Mp3Source> Mp3Source::Open(std::vector<std::uint8_t> bytes, std:
     return source;
 }
 
-Mp3Source::Mp3Source(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {
+Mp3Source::Mp3Source(std::vector<std::uint8_t> bytes, const MpegStream& stream) : m_bytes(std::move(bytes)) {
     m_size = m_bytes.size();
     // libmad reads up to MAD_BUFFER_GUARD bytes past a frame; zeros there let
-    // the last frame decode.
+    // the last frame decode. A reader that reserved kSoundGuardBytes spares
+    // the copy.
     m_bytes.resize(m_size + MAD_BUFFER_GUARD, 0);
-    m_start = Mp3DataStart(std::span(m_bytes).first(m_size));
-    m_tag = FindMp3InfoTag(m_bytes, m_start);
+    m_start = stream.start;
+    if (stream.tagged) m_tag = FindMp3InfoTag(m_bytes, m_start);
     if (m_tag) m_start = m_tag->audioOffset;
     mad_stream_init(&m_stream);
     mad_frame_init(&m_frame);
@@ -69,7 +79,7 @@ bool Mp3Source::Scan() {
             break;  // MAD_ERROR_BUFLEN: the end
         }
         if (m_frames.empty()) {
-            if (header.layer != MAD_LAYER_III || header.samplerate == 0) continue;
+            if (header.samplerate == 0) continue;
             m_layer = header.layer;
             m_rate = static_cast<int>(header.samplerate);
             m_channels = static_cast<int>(MAD_NCHANNELS(&header));

@@ -1,7 +1,9 @@
 #pragma once
-// MP3 (MPEG audio layer III) through libmad. Opening scans every frame header
-// once: the first frame fixes rate, channels and version, frames of another
-// kind are skipped, and the table of frame offsets gives the length and the
+// MPEG audio (layer III, and layer II) through libmad. Opening finds
+// where the stream starts (MpegStream.h: bytes before it are skipped, and
+// bytes without one are refused) and scans every frame header from there
+// once: the first frame fixes layer, rate, channels and version, frames of
+// another kind are skipped, and the table of frame offsets gives the length and the
 // seek points. An encoder's tag frame is no audio, and the delay and padding
 // it names are trimmed (Mp3InfoTag.h): the source's frames are the sound the
 // encoder was given. Decoding runs frame by frame as Read asks.
@@ -18,9 +20,11 @@
 
 namespace qv::audio {
 
+struct MpegStream;
+
 class Mp3Source final : public IPcmSource {
 public:
-    // Null with the reason when the bytes hold no layer III frame.
+    // Null with the reason when the bytes hold no MPEG audio stream.
     static std::unique_ptr<Mp3Source> Open(std::vector<std::uint8_t> bytes, std::u16string& error);
     ~Mp3Source() override;
     Mp3Source(const Mp3Source&) = delete;
@@ -38,7 +42,7 @@ private:
         std::uint64_t firstFrame;  // decoded PCM frame the frame begins with
     };
 
-    explicit Mp3Source(std::vector<std::uint8_t> bytes);
+    Mp3Source(std::vector<std::uint8_t> bytes, const MpegStream& stream);
     bool Scan();
     bool Matches(const mad_header& header) const;
     // Restarts decoding at the frame table entry.
@@ -50,7 +54,7 @@ private:
 
     std::vector<std::uint8_t> m_bytes;  // the sound, then libmad's guard bytes
     std::size_t m_size = 0;             // of the sound alone
-    std::size_t m_start = 0;            // after a leading ID3v2 tag and an encoder's tag frame
+    std::size_t m_start = 0;            // of the stream's first frame, after an encoder's tag frame
     std::optional<Mp3InfoTag> m_tag;
     std::vector<FrameEntry> m_frames;
     int m_rate = 0;

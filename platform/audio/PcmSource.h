@@ -24,11 +24,15 @@ public:
 
 // Bytes larger than this are refused: a player holds its whole file.
 constexpr std::size_t kMaxSoundBytes = 256u << 20;
+// Zero bytes an MP3 decoder reads past the data: a reader that reserves them
+// behind the bytes lets the source take them without copying.
+constexpr std::size_t kSoundGuardBytes = 8;
 
 enum class SourceFormat { Detect, Mp3 };
 
 // A source over the bytes, which it keeps: a PCM WAV file (RIFF/WAVE) when
-// asked to detect and the bytes start so, else MP3. Null with the reason in
+// asked to detect and the bytes are one, else MPEG audio (a RIFF/WAVE file
+// that wraps an MPEG stream too). Null with the reason in
 // error when the bytes hold no sound of that kind.
 std::unique_ptr<IPcmSource> OpenPcmSource(std::vector<std::uint8_t> bytes, SourceFormat format,
                                           std::u16string& error);

@@ -33,6 +33,8 @@ AudioResult ReadSoundFile(const std::u16string& path, std::vector<std::uint8_t>&
     }
     if (static_cast<std::uint64_t>(info.st_size) > kMaxSoundBytes) return AudioResult::Fail(u"The sound file is too large.");
     try {
+        // Room for a decoder's guard bytes, so that they need no second copy.
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + kSoundGuardBytes);
         bytes.resize(static_cast<std::size_t>(info.st_size));
     } catch (const std::bad_alloc&) {
         return ErrnoFailure(u"The sound file cannot be read: ", ENOMEM);

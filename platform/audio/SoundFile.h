@@ -1,5 +1,6 @@
 #pragma once
-// Reads a whole sound file into memory, up to kMaxSoundBytes.
+// Reads a whole sound file into memory, up to kMaxSoundBytes, with room
+// behind it for kSoundGuardBytes (PcmSource.h).
 #include <cstdint>
 #include <string>
 #include <vector>

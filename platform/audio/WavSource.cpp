@@ -11,6 +11,8 @@ namespace {
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+constexpr std::uint16_t kFormatMpeg = 0x50;
+constexpr std::uint16_t kFormatMpegLayer3 = 0x55;
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -23,6 +25,21 @@ std::uint32_t Le32(const std::uint8_t* p) {
 bool LooksLikeWav(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
            std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+bool WavWrapsMpeg(const std::vector<std::uint8_t>& bytes) {
+    if (!LooksLikeWav(bytes)) return false;
+    for (std::size_t pos = 12; pos + 8 + 2 <= bytes.size();) {
+        const std::uint8_t* chunk = bytes.data() + pos;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            const std::uint16_t tag = Le16(chunk + 8);
+            return tag == kFormatMpeg || tag == kFormatMpegLayer3;
+        }
+        const std::size_t size = Le32(chunk + 4);
+        if (size > bytes.size() - pos - 8) break;
+        pos += 8 + size + (size & 1);
+    }
+    return false;
 }
 
 std::unique_ptr<WavSource> WavSource::Open(std::vector<std::uint8_t> bytes, std::u16string& error) {

@@ -14,6 +14,9 @@ namespace qv::audio {
 
 // True when the bytes start as a RIFF/WAVE file.
 bool LooksLikeWav(const std::vector<std::uint8_t>& bytes);
+// True when they are a RIFF/WAVE file whose format chunk names MPEG audio
+// (an MP3 wrapped as WAV): its data is an MPEG stream, not PCM.
+bool WavWrapsMpeg(const std::vector<std::uint8_t>& bytes);
 
 class WavSource final : public IPcmSource {
 public:

@@ -96,13 +96,14 @@ void CLibmadDecoder::Run() {
 }
 
 int CLibmadDecoder::DecodeToRawFile() {
-    const std::vector<std::uint8_t> mp3 = m_resourceFlag ? CopyMp3Bytes(m_resource) : LoadMp3File(m_source);
+    const Mp3Bytes mp3 =
+        m_resourceFlag ? CopyMp3Bytes(m_resource, m_limitSeconds) : LoadMp3File(m_source, m_limitSeconds);
     File raw = OpenFile(m_rawPath, "ab");
-    if (!raw || mp3.empty()) return 0;
+    if (!raw || mp3.bytes.empty()) return 0;
     const Mp3DecodeOutcome outcome = DecodeMp3(
-        mp3, m_gain, m_limitSeconds,
+        mp3.bytes, m_gain, m_limitSeconds,
         [&raw](std::span<const std::uint8_t> pcm) { return std::fwrite(pcm.data(), 1, pcm.size(), raw.get()) == pcm.size(); },
-        &m_stop);
+        &m_stop, mp3.whole);
     m_format = outcome.format;
     m_samplesDecoded = outcome.samples;
     const bool closed = std::fclose(raw.release()) == 0;

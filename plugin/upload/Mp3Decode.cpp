@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "platform/audio/Mp3InfoTag.h"
+#include "platform/audio/MpegStream.h"
 #include "platform/os/Log.h"
 
 static_assert(std::is_same_v<mad_fixed_t, std::int32_t>, "the scaling takes libmad's samples as they are");
@@ -145,7 +146,7 @@ std::size_t ScaleMadSamples(float gain, const std::int32_t* left, const std::int
 }
 
 Mp3DecodeOutcome DecodeMp3(std::span<const std::uint8_t> mp3, float gain, int limitSeconds, const PcmSink& sink,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, bool whole) {
     Run run{.mp3 = mp3,
             .gain = gain,
             .limitSeconds = limitSeconds,
@@ -153,7 +154,13 @@ Mp3DecodeOutcome DecodeMp3(std::span<const std::uint8_t> mp3, float gain, int li
             .stop = stop,
             .sound = {0, UINT64_MAX},
             .outcome = {}};
-    if (const auto tag = qv::audio::FindMp3InfoTag(mp3, qv::audio::Mp3DataStart(mp3))) {
+    // Only a stream the probe finds is decoded, from its first frame: bytes
+    // that are no such stream are never taken for sound.
+    const auto data = mp3.first(mp3.size() - std::min<std::size_t>(mp3.size(), MAD_BUFFER_GUARD));
+    const auto stream = qv::audio::ProbeMpegStream(data, qv::audio::Mp3DataStart(data), whole).stream;
+    if (!stream) return run.outcome;
+    run.mp3 = mp3.subspan(stream->start);
+    if (const auto tag = stream->tagged ? qv::audio::FindMp3InfoTag(mp3, stream->start) : std::nullopt) {
         run.mp3 = mp3.subspan(tag->audioOffset);
         const auto [frames, frameSamples] = CountFrames(run.mp3);
         run.sound = tag->Sound(frames, frameSamples);

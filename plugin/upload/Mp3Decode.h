@@ -1,5 +1,7 @@
 #pragma once
-// One pass of libmad's synchronous decoder over MP3 bytes: each frame's
+// One pass of libmad's synchronous decoder over MPEG audio bytes, from where
+// the stream starts (platform/audio/MpegStream.h; bytes without one give no
+// samples): each frame's
 // samples scaled to 16 bits by the gain and handed to a sink, until the data
 // ends, the frame that reaches the time limit, a frame in another format
 // than the first, a sink that refuses, or a stop asked from outside.
@@ -30,6 +32,7 @@ using PcmSink = std::function<bool(std::span<const std::uint8_t> pcm)>;
 std::size_t ScaleMadSamples(float gain, const std::int32_t* left, const std::int32_t* right, unsigned n,
                             std::uint8_t* out);
 
-// mp3: the data followed by libmad's guard bytes (Mp3Source.h).
+// mp3: the data followed by libmad's guard bytes (Mp3Source.h); whole: the
+// data is all of the source, not its first part.
 Mp3DecodeOutcome DecodeMp3(std::span<const std::uint8_t> mp3, float gain, int limitSeconds, const PcmSink& sink,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr, bool whole = true);

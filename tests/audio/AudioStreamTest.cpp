@@ -6,10 +6,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -186,12 +188,14 @@ TEST_F(AudioStreamTest, PlaysEveryFormatAtItsPitchLengthVolumeAndJump) {
         {"mp3 from second 1", 44100, 2, 0, 16, 100, 1, 1.0}, {"mp3 22050 mono", 22050, 1, 0, 16, 100, 0, 2.0},
         {"wav u8 mono", 8000, 1, 1, 8, 100, 0, 2.0},         {"wav s16 stereo", 44100, 2, 1, 16, 100, 0, 2.0},
         {"wav s24 mono", 48000, 1, 1, 24, 100, 0, 2.0},      {"wav s32 stereo", 32000, 2, 1, 32, 100, 0, 2.0},
-        {"wav float stereo", 44100, 2, 3, 32, 50, 1, 1.0},
+        {"wav float stereo", 44100, 2, 3, 32, 50, 1, 1.0},  {"wav s16 stereo 48000", 48000, 2, 1, 16, 100, 0, 2.0},
     };
     int fullPeak = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::int16_t> tone = ToneSamples(2.0, 440, c.rate, c.channels);
+        // A stereo sound has a tone of its own in each channel.
+        const std::vector<std::int16_t> tone = c.channels == 2 ? qv::test::ChannelToneSamples(c.rate, 2, 2.0, 440, 660, 16384)
+                                                               : ToneSamples(2.0, 440, c.rate, 1);
         const std::string file = Path(std::string(c.name) + (c.wavFormat ? ".wav" : ".mp3"));
         if (c.wavFormat) {
             const std::vector<std::uint8_t> wav = WavOf(tone, c.rate, c.channels, c.wavFormat, c.bits);
@@ -211,9 +215,16 @@ TEST_F(AudioStreamTest, PlaysEveryFormatAtItsPitchLengthVolumeAndJump) {
         EXPECT_EQ(duration.clock.seconds, 2u);
         probe.reset();
 
-        const qv::test::ToneReport report = MeasureTone(PlayToEnd(file, c.volume, c.jumpTo), kOutputRate, 2);
+        const std::vector<std::int16_t> played = PlayToEnd(file, c.volume, c.jumpTo);
+        const qv::test::ToneReport report = MeasureTone(played, kOutputRate, 2);
         EXPECT_NEAR(report.seconds, c.seconds, 0.1);
         EXPECT_NEAR(report.hz, 440.0, 4.4);
+        // The right output plays the right channel (a mono sound on both).
+        std::vector<std::int16_t> right;
+        for (std::size_t i = 1; i < played.size(); i += 2) right.push_back(played[i]);
+        const qv::test::ToneReport rightReport = MeasureTone(right, kOutputRate, 1);
+        EXPECT_NEAR(rightReport.hz, c.channels == 2 ? 660.0 : 440.0, 6.6);
+        EXPECT_NEAR(rightReport.seconds, c.seconds, 0.1);
         if (fullPeak == 0) fullPeak = report.peak;
         EXPECT_NEAR(report.peak, fullPeak * c.volume / 100.0, fullPeak * c.volume / 100.0 * 0.05);
     }
@@ -233,6 +244,16 @@ TEST_F(AudioStreamTest, PlaysASoundOfAnotherRateSampleExact) {
         EXPECT_NEAR(static_cast<double>(fit.last - fit.first + 1), 3.0 * kOutputRate, kOutputRate / 1000.0);
         EXPECT_LT(fit.residualDb, -60.0);
     }
+    // A tone clipped at full scale overshoots in the filter: the device's
+    // samples stop at the ends of the range, never wrap past them.
+    std::vector<std::int16_t> clipped = ToneSamples(2.0, 440, 44100, 2, 1.0);
+    for (std::int16_t& sample : clipped) sample = static_cast<std::int16_t>(std::clamp(2 * sample, -32768, 32767));
+    const std::string loud = Path("loud.wav");
+    ASSERT_TRUE(qv::test::WriteBytes(loud, WavOf(clipped, 44100, 2, 1, 16)));
+    const std::vector<std::int16_t> played = PlayToEnd(loud);
+    int wrapped = 0;
+    for (std::size_t i = 2; i < played.size(); ++i) wrapped += std::abs(played[i] - played[i - 2]) > 40000;
+    EXPECT_EQ(wrapped, 0);
 }
 
 TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
@@ -264,6 +285,9 @@ TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
     const Case cases[] = {
         {"missing file", [&](IAudioStream& s) { return s.Open(U16(Path("none.mp3")).c_str()); }},
         {"not a sound", [&](IAudioStream& s) { return s.Open(U16(garbage).c_str()); }},
+        {"AAC in MP4 named as an MP3", [&](IAudioStream& s) {
+             return qv::test::WriteBytes(Path("aac.mp3"), qv::test::M4aLikeBytes()) && s.Open(U16(Path("aac.mp3")).c_str());
+         }},
         {"a WAV name on text", [&](IAudioStream& s) { return s.Open(U16(textWav).c_str()); }, u"WAV"},
         {"a folder", [&](IAudioStream& s) { return s.Open(U16(dir).c_str()); }},
         {"a FIFO no one writes", [&](IAudioStream& s) {
@@ -301,6 +325,41 @@ TEST_F(AudioStreamTest, EveryFailureSaysWhy) {
         texts.insert(text);
     }
     EXPECT_GE(texts.size(), 12u) << "failures should say what went wrong, not one text for all";
+}
+
+// This process's peak resident memory in bytes since the last reset.
+long PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> kb) return kb * 1024;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+TEST_F(AudioStreamTest, ALargeFileIsHeldInMemoryOnce) {
+    // 2 s of sound, then zeros up to 72 MiB; and a WAV file of that size,
+    // which is held as it is read (what a sanitizer adds counts for both).
+    constexpr long kSize = 72l << 20;
+    const std::string mp3 = Path("big.mp3");
+    ASSERT_TRUE(qv::test::WriteMp3(mp3, ToneSamples(2.0, 440, 44100, 2), 44100, 2));
+    std::filesystem::resize_file(mp3, kSize);
+    const std::string wav = Path("big.wav");
+    ASSERT_TRUE(qv::test::WriteBytes(wav, WavOf(ToneSamples(2.0, 440, 44100, 2), 44100, 2, 1, 16)));
+    std::filesystem::resize_file(wav, kSize);
+    auto peakOpening = [&](const std::string& file) {
+        AudioStreamPtr player(CreateAudioStream());
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = PeakResidentBytes();
+        EXPECT_TRUE(player->Open(U16(file).c_str())) << qv::os::Utf16ToUtf8(player->GetLastErrorText());
+        return PeakResidentBytes() - before;
+    };
+    const long wavPeak = peakOpening(wav);
+    const long mp3Peak = peakOpening(mp3);
+    EXPECT_GT(wavPeak, kSize / 2);
+    EXPECT_LT(mp3Peak, wavPeak * 4 / 3) << "the MP3 was copied";
 }
 
 TEST_F(AudioStreamTest, ReleaseEndsCallbacksDevicesAndThreads) {

@@ -7,6 +7,7 @@
 // session end from a fake logind; both main windows' recording area.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <mad.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -27,7 +28,6 @@
 #include "controls/CTipWnd.h"
 #include "families/ThisFamily.h"
 #include "platform/audio/Mp3Encoder.h"
-#include "platform/audio/Mp3FrameEnds.h"
 #include "platform/audio/Mp3Source.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MessageQueue.h"
@@ -76,6 +76,31 @@ std::uint64_t Mp3Frames(const std::string& path, int* rate = nullptr) {
     if (!source) return 0;
     if (rate) *rate = source->Rate();
     return source->TotalFrames();
+}
+
+// The frames libmad finds from the start of the bytes, each where the one
+// before ends, and where the last whole one ends.
+struct FrameWalk {
+    std::size_t frames = 0;
+    std::size_t end = 0;
+};
+FrameWalk WalkFrames(std::vector<std::uint8_t> bytes) {
+    const std::size_t size = bytes.size();
+    bytes.resize(size + MAD_BUFFER_GUARD, 0);
+    mad_stream stream;
+    mad_header header;
+    mad_stream_init(&stream);
+    mad_header_init(&header);
+    mad_stream_buffer(&stream, bytes.data(), bytes.size());
+    FrameWalk walk;
+    while (mad_header_decode(&header, &stream) == 0 &&
+           static_cast<std::size_t>(stream.this_frame - bytes.data()) == walk.end) {
+        walk.end = static_cast<std::size_t>(stream.next_frame - bytes.data());
+        ++walk.frames;
+    }
+    mad_header_finish(&header);
+    mad_stream_finish(&stream);
+    return walk;
 }
 
 class RecordPageTest : public EffectPageEnv {
@@ -431,11 +456,12 @@ TEST_P(RecordDiskFullTest, StopsAtOnceSaysSoAndKeepsTheWholeFramesAsTheTake) {
     EXPECT_EQ(Recorder(), nullptr);
     EXPECT_TRUE(Enabled(u"btn_record_playback") && Enabled(u"btn_record_save"));
 
-    // The take is the frames that fit whole: 64 KiB holds 2.7 s at 192 kbit/s.
+    // The take is the frames that fit whole: 64 KiB holds 2.7 s at 192
+    // kbit/s. libmad finds them, not the frame lengths the recorder cut by.
     const std::vector<std::uint8_t> take = ReadBytes(TempFile());
-    std::size_t end = 0;
-    while (end + 4 <= take.size() && audio::Mp3FrameLength(&take[end]) > 0) end += audio::Mp3FrameLength(&take[end]);
-    EXPECT_EQ(end, take.size()) << "the take ends in part of a frame";
+    const FrameWalk walk = WalkFrames(take);
+    EXPECT_EQ(walk.end, take.size()) << "the take ends in part of a frame, or holds something else";
+    EXPECT_EQ(walk.frames * 1152, Mp3Frames(TempFile()));
     EXPECT_GE(Mp3Frames(TempFile()), 3u * kCaptureRate / 2);
     EXPECT_LE(take.size(), static_cast<std::size_t>(kDiskBytes));
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TempFile()).parent_path()))

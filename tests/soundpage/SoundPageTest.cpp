@@ -23,6 +23,7 @@
 #include "tests/soundpage/SoundPageEnv.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ExpectedFamily.h"
+#include "tests/support/Mp3Fixture.h"
 #include "tests/support/UiInput.h"
 
 namespace qv::test {
@@ -251,14 +252,16 @@ TEST_F(SoundPageTest, ThePlayClockRunsTheLengthShowsOneFullTickThenResets) {
 
 // A pad that does not play says so at the pad (the engine's reason goes to
 // the log) and leaves the play area stopped: a local sound and a downloaded
-// one whose files are no sound, and an id of no list.
+// one whose files are no sound (the second an AAC file named as an MP3),
+// and an id of no list.
 TEST_F(SoundPageTest, AFailingPadSaysSoAndLeavesThePlayAreaStopped) {
     CMoodConfig mood;
     fs::create_directories(DataFolder());
     ASSERT_TRUE(mood.Init(os::Utf8ToUtf16(MoodFile())));
     std::ofstream(m_dir + "/junk.mp3") << "not a sound";
     ASSERT_TRUE(mood.AddCustomSound(Custom(u"junk", m_dir + "/junk.mp3")));
-    SoundItem download = Custom(u"云", m_dir + "/junk.mp3");
+    ASSERT_TRUE(WriteBytes(m_dir + "/aac.mp3", M4aLikeBytes()));
+    SoundItem download = Custom(u"云", m_dir + "/aac.mp3");
     download.cloudId = 7;
     ASSERT_TRUE(mood.AddDownload(download));
     const std::string tone = MakeTone("tone.mp3", 2);

@@ -3,6 +3,7 @@
 // time limit cuts the source, and files without sound give no image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,8 @@ std::vector<std::uint8_t> TonePcm(const PcmWaveFormat& f, double seconds, double
     std::vector<std::uint8_t> pcm;
     pcm.reserve(frames * f.blockAlign);
     for (std::size_t i = 0; i < frames; ++i) {
-        const double v = peak * std::sin(2 * M_PI * hz * static_cast<double>(i) / f.samplesPerSec);
+        // Above 1, the tone is clipped at full scale.
+        const double v = std::clamp(peak * std::sin(2 * M_PI * hz * static_cast<double>(i) / f.samplesPerSec), -1.0, 1.0);
         for (int c = 0; c < f.channels; ++c) {
             if (f.bitsPerSample == 8) {
                 pcm.push_back(static_cast<std::uint8_t>(std::lround(128 + 127 * v)));
@@ -93,20 +95,40 @@ TEST_F(ConvertTest, EveryPcmFormatBecomesMono44100With16BitsAndKeepsItsTone) {
     }
 }
 
+// Adjacent samples further apart than any tone can step: a sample that
+// wrapped from one end of the 16-bit range to the other.
+int WrappedSamples(const std::vector<std::int16_t>& s) {
+    int n = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) n += std::abs(s[i] - s[i - 1]) > 40000;
+    return n;
+}
+
 TEST_F(ConvertTest, ConvertsA48000HzSoundSampleExact) {
     // A converter that loses or repeats a fraction of a frame where the
     // pieces it is fed meet makes the tone sharp or flat and steps its phase.
+    // At full scale, and clipped, the filter overshoots: its samples must
+    // stop at the ends of the range, never wrap past them.
     const struct {
         std::uint16_t channels;
         double seconds;
-    } cases[] = {{1, 3.0}, {2, 3.0}, {2, 35.0}};
+        std::uint32_t rate;
+        double peak;
+    } cases[] = {{1, 3.0, 48000, 0.5}, {2, 3.0, 48000, 0.5}, {2, 35.0, 48000, 0.5},
+                 {1, 3.0, 48000, 1.0}, {2, 3.0, 22050, 1.0}, {1, 3.0, 48000, 2.0}, {2, 3.0, 32000, 4.0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.seconds << " s");
-        const PcmWaveFormat format = MakePcmFormat(c.channels, 48000, 16);
-        const auto converted = ConvertToDeviceSamples(TonePcm(format, c.seconds, 440), format);
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.seconds << " s at " << c.rate
+                                          << " Hz, peak " << c.peak);
+        const PcmWaveFormat format = MakePcmFormat(c.channels, c.rate, 16);
+        const auto converted = ConvertToDeviceSamples(TonePcm(format, c.seconds, 440, c.peak), format);
         ASSERT_TRUE(converted);
         const auto samples = ImageSamples(BuildWaveImage(*converted, kDeviceRate, 1, 16));
         EXPECT_NEAR(static_cast<double>(samples.size()), c.seconds * 44100, 1.0);
+        EXPECT_EQ(WrappedSamples(samples), 0);
+        if (c.peak >= 1.0) {
+            EXPECT_GE(*std::max_element(samples.begin(), samples.end()), 32000);
+            EXPECT_LE(*std::min_element(samples.begin(), samples.end()), -32000);
+            continue;  // a clipped tone is no sine to fit
+        }
         const SineFit fit = FitSine(samples, 44100, 1);
         EXPECT_NEAR(fit.hz, 440.0, 440.0 * 0.0001);
         EXPECT_NEAR(static_cast<double>(fit.last - fit.first + 1), c.seconds * 44100, 44.1);

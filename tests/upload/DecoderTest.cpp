@@ -236,7 +236,7 @@ TEST_F(DecoderTest, SourcesWithoutSoundReportFailureAndLeaveNoFile) {
     {
         std::ofstream huge(m_temp.File("huge.mp3"));
     }
-    std::filesystem::resize_file(m_temp.File("huge.mp3"), (64u << 20) + 1);
+    std::filesystem::resize_file(m_temp.File("huge.mp3"), (256u << 20) + 1);  // over the player's limit too
     for (const char* name : {"empty.mp3", "garbage.mp3", "missing.mp3", "huge.mp3"}) {
         SCOPED_TRACE(name);
         CLibmadDecoder decoder;
@@ -246,6 +246,35 @@ TEST_F(DecoderTest, SourcesWithoutSoundReportFailureAndLeaveNoFile) {
         EXPECT_TRUE(finished->path.empty());
         EXPECT_TRUE(m_temp.TempWaveFiles().empty());
     }
+}
+
+// The bytes this process has read so far (any file, any thread).
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+TEST_F(DecoderTest, AFileThePlayerTakesIsReadOnlyAsFarAsTheCutNeeds) {
+    // 40 s of sound, then zeros up to 72 MiB: more than the upload once
+    // took, less than the player's 256 MiB.
+    const std::string mp3 = MakeToneMp3(m_temp.File("large.mp3"), 44100, 1, 40.0);
+    ASSERT_FALSE(mp3.empty());
+    std::filesystem::resize_file(mp3, 72u << 20);
+    CLibmadDecoder decoder;
+    DecodedWave wave;
+    const std::uint64_t before = BytesRead();
+    const auto finished = Decode(decoder, mp3, 100, SLOT_SECONDS[1], &wave);
+    const std::uint64_t read = BytesRead() - before;
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->status, 1);
+    EXPECT_EQ(wave.data.size(), 1340u * 1152 * 2);  // the frame that reaches 35 s
+    // The sound's first 3 MiB or so, and the decoded sound written and read
+    // back twice (3 MiB each).
+    EXPECT_LT(read, 20u << 20) << "the whole file was read";
 }
 
 TEST_F(DecoderTest, AResetDuringTheDecodeStopsAndJoinsItWithoutAnEvent) {

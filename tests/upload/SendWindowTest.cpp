@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "platform/os/MessageQueue.h"
 #include "platform/os/Utf.h"
@@ -18,6 +19,7 @@
 #include "plugin/upload/UploadFrames.h"
 #include "plugin/upload/WaveHeader.h"
 #include "tests/effect/IdleClockStepper.h"
+#include "tests/support/AudioFixtures.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/upload/SendWindowEnv.h"
 
@@ -34,6 +36,14 @@ protected:
         const std::string path = TempFile(name);
         EXPECT_TRUE(WriteBytes(path, EncodeMp3(ChannelToneSamples(rate, channels, seconds, 440, 550), rate, channels)));
         return os::Utf8ToUtf16(path);
+    }
+    std::u16string MakeLayer2(const char* name, double seconds) {
+        const std::string wav = TempFile("layer2.wav");
+        EXPECT_TRUE(WriteWav16(wav, ChannelToneSamples(48000, 2, seconds, 440, 550), 48000, 2));
+        const auto bytes = EncodeWithCli("twolame", wav, {"-b", "192"});
+        EXPECT_FALSE(bytes.empty()) << "the twolame command-line encoder (Debian package twolame) did not run";
+        EXPECT_TRUE(WriteBytes(TempFile(name), bytes));
+        return os::Utf8ToUtf16(TempFile(name));
     }
     // The card's image as a WAV: mono 44100 Hz 16-bit with the sound in it.
     void ExpectCardHolds(int slot, double seconds) {
@@ -67,6 +77,7 @@ TEST_F(SendWindowTest, SoundsOfEverySourceGoIntoTheirKeysAndTheWindowClosesSilen
         {"a built-in sound into key 1", kBuiltIn, 1, 1, 100, 1.5},
         {"a local stereo 48 kHz MP3 into key 2", MakeMp3("stereo48.mp3", 48000, 2, 2.0), 0, 2, 50, 2.0},
         {"a 25 s sound cut to key 3's 20 s", MakeMp3("long.mp3", 22050, 1, 25.0), 0, 3, 80, 20.0},
+        {"a layer II file, which the player plays too, into key 2", MakeLayer2("layer2.mp3", 2.0), 0, 2, 100, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +195,17 @@ TEST_F(SendWindowTest, SoundsThatDoNotDecodeAndWindowsThatCannotWorkCloseWithThe
     std::string text;
     while (text.size() < 30000) text += "no sound here; ";
     ASSERT_TRUE(WriteBytes(TempFile("garbage.mp3"), std::vector<std::uint8_t>(text.begin(), text.end())));
+    // Files that are no MPEG audio, named as MP3s: each holds stray frame
+    // headers that libmad alone would play.
+    ASSERT_TRUE(WriteBytes(TempFile("pink.mp3"), PinkNoiseWav(2, 5.0)));
+    const std::vector<std::uint8_t> ls = ReadBytes("/usr/bin/ls");
+    ASSERT_FALSE(ls.empty());
+    ASSERT_TRUE(WriteBytes(TempFile("ls.mp3"), ls));
+    std::vector<std::uint8_t> noise(300000);
+    std::mt19937 random(1);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    ASSERT_TRUE(WriteBytes(TempFile("random.mp3"), noise));
+    ASSERT_TRUE(WriteBytes(TempFile("aac.mp3"), M4aLikeBytes()));
     const int headersBefore = m_card.CountReceived(kCmdUploadHeader);
     struct Case {
         const char* name;
@@ -194,6 +216,10 @@ TEST_F(SendWindowTest, SoundsThatDoNotDecodeAndWindowsThatCannotWorkCloseWithThe
     } cases[] = {
         {"a zero-byte MP3", os::Utf8ToUtf16(TempFile("empty.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
         {"a garbage MP3", os::Utf8ToUtf16(TempFile("garbage.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
+        {"pink noise as a PCM WAV", os::Utf8ToUtf16(TempFile("pink.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
+        {"a program", os::Utf8ToUtf16(TempFile("ls.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
+        {"random bytes", os::Utf8ToUtf16(TempFile("random.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
+        {"AAC in an MP4 container", os::Utf8ToUtf16(TempFile("aac.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
         {"a missing file", os::Utf8ToUtf16(TempFile("missing.mp3")), 0, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
         {"a built-in sound the skin lacks", u"DJ_NONE", 1, u"LAYOUT:XML_SENDDATA", kDecodeFailed},
         {"a layout without the progress bar", kBuiltIn, 1, kLayoutWithoutBar, kConvertFailed},

@@ -156,6 +156,7 @@ bool SdlAudioStream::OpenMemory(const void* data, std::size_t size, MemoryFormat
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::vector<std::uint8_t> copy;
     try {
+        copy.reserve(size + kSoundGuardBytes);
         copy.assign(bytes, bytes + size);
     } catch (const std::bad_alloc&) {
         return Fail(u"There is not enough memory for the sound.");
