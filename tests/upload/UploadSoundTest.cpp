@@ -154,7 +154,9 @@ TEST_F(UploadSoundTest, ProgressGoesAtMostOnceADisplayFrameAndAlwaysAtTheEnd) {
             ASSERT_EQ(m_posted[i].message, kMsgUploadProgress);
             ASSERT_GT(m_posted[i].wParam, sent);
             sent = m_posted[i].wParam;
-            if (i + 1 < m_posted.size()) ASSERT_EQ(sent % 32, 0u);  // whole blocks before the last
+            if (i + 1 < m_posted.size()) {
+                ASSERT_EQ(sent % 32, 0u);  // whole blocks before the last
+            }
         }
         EXPECT_EQ(sent, kBytes);  // the last block's 28 bytes shown
         const auto progress = static_cast<std::uint64_t>(m_posted.size() - 1);
