@@ -25,6 +25,7 @@
 #include "plugin/upload/SendWindow.h"
 #include "tests/mainwnd/CardSimProcess.h"
 #include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/FakeMessageBoxService.h"
 #include "tests/support/SimCard.h"
 
 namespace {
@@ -110,12 +111,15 @@ std::optional<WindowUploadCost> MeasureWindowUpload(const std::string& dir, cons
         CDeviceManager manager;
         CQuorvelProtocol protocol;
         qv::test::FakePluginApp plugin;
+        // A failure's box is recorded, not shown: nobody is there to close it.
+        qv::test::FakeMessageBoxService boxes;
         const auto found = qv::hid::Enumerate(qv::test::SimCard::kVendorId, qv::test::SimCard::kDorbProductId);
         if (!found.empty() && manager.Connect(new CHidBase(found[0].path.c_str()), &protocol)) {
             plugin.manager = &manager;
             TimedSendWindow window(qv::os::Utf8ToUtf16(mp3), slot);
             const INT_PTR result = window.DoModal(nullptr);
             if (result == IDOK && !window.m_failed) cost = window.m_cost;
+            for (const auto& box : boxes.Boxes()) std::fprintf(stderr, "sound_upload: box \"%s\"\n", box.text.ToUtf8().c_str());
             manager.Disconnect();
         }
         SetDisplayBackend(nullptr);
