@@ -63,8 +63,18 @@ int CountEnd(IAudioStream*, void* context, std::uint32_t, std::uintptr_t, std::u
     return 0;
 }
 
+// The size of the disk driver's output with every block the device has
+// taken in it: SDL writes each block through a stdio stream of this process,
+// which keeps every other block in its buffer until the next one comes, so
+// the streams are flushed first.
+std::uintmax_t TakenBytes(const std::string& path) {
+    std::fflush(nullptr);
+    return std::filesystem::file_size(path);
+}
+
 // Milliseconds from now until a sample above 1 % of full scale appears in
-// the file (16-bit samples) past `from` bytes.
+// the file (16-bit samples) past `from` bytes, among the blocks the device
+// has taken.
 double MsToFirstSample(const std::string& path, std::uintmax_t from, Clock::time_point start) {
     std::vector<char> buffer;
     auto loud = [&buffer] {
@@ -76,6 +86,7 @@ double MsToFirstSample(const std::string& path, std::uintmax_t from, Clock::time
         return false;
     };
     for (;;) {
+        std::fflush(nullptr);
         std::ifstream in(path, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(from));
         buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -123,7 +134,7 @@ Latency StartLatency(const std::string& dir, const std::string& sound, const cha
         player->Start();
         cold.push_back(MsToFirstSample(out, 0, start));
         while (ends.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::uintmax_t played = std::filesystem::file_size(out);
+        const std::uintmax_t played = TakenBytes(out);
         player->Open(qv::os::Utf8ToUtf16(sound).c_str());
         // A click comes at any point of the device's block cycle, not just
         // after the block that ended the sound before.

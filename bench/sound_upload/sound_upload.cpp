@@ -8,9 +8,16 @@
 //     block the upload adds;
 //  3. with the card at USB pace (each report waits for the next 1 ms
 //     interval), the whole upload beside the same number of bare timed round
-//     trips.
+//     trips;
+//  4. the send window itself, in a real window on a private X server,
+//     sending the sound into key 1 of cardsim --usb-timing (a process of its
+//     own): the CPU this process spends from the header's acceptance to the
+//     window's end (the upload thread, the device manager's receive thread,
+//     the window's messages and drawing), and how many progress messages the
+//     window took.
 //
 //   sound_upload [rounds, default 3] [blocks at USB pace, default 96471]
+//   sound_upload window     (the fourth part alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/sound_upload/WindowUpload.h"
 #include "common/device/DeviceManager.h"
 #include "common/device/Frame.h"
 #include "common/device/HidDevice/HidBase.h"
@@ -140,10 +149,17 @@ bool ThreadUpload(const std::u16string& path, std::span<const std::uint8_t> imag
     return result == 0;
 }
 
+void PrintWindowCost(const WindowUploadCost& cost) {
+    std::printf("the send window on Xvfb into cardsim --usb-timing, %zu blocks in %.1f s: this process's CPU %.2f s "
+                "(aim < 1.5 s), of which its UI thread %.2f s; %zu progress messages\n",
+                cost.blocks, cost.wallSeconds, cost.cpuSeconds, cost.uiCpuSeconds, cost.progressMessages);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool windowOnly = argc > 1 && std::strcmp(argv[1], "window") == 0;
+    const int rounds = argc > 1 && !windowOnly ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string dir = "/tmp/qv-sound-upload-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     setenv("TMPDIR", dir.c_str(), 1);
@@ -156,6 +172,13 @@ int main(int argc, char** argv) {
     if (!qv::test::WriteBytes(mp3, qv::test::EncodeMp3(qv::test::ChannelToneSamples(44100, 2, 40.0, 440, 660), 44100, 2))) {
         std::fprintf(stderr, "sound_upload: no MP3\n");
         return 1;
+    }
+    if (windowOnly) {
+        const std::optional<WindowUploadCost> window = MeasureWindowUpload(dir, mp3, 1);
+        std::filesystem::remove_all(dir);
+        if (!window) return 1;
+        PrintWindowCost(*window);
+        return 0;
     }
     std::vector<std::uint8_t> image;
     std::vector<double> decodeTimes, convertTimes;
@@ -225,11 +248,15 @@ int main(int argc, char** argv) {
         usbUpload += seconds;
     }
     server.Stop();
-    std::filesystem::remove_all(dir);
     if (!ok) {
         std::fprintf(stderr, "sound_upload: an upload at USB pace failed\n");
         return 1;
     }
+
+    // 4. The send window in a real window, its card in a process of its own.
+    const std::optional<WindowUploadCost> window = MeasureWindowUpload(dir, mp3, 1);
+    std::filesystem::remove_all(dir);
+    if (!window) return 1;
 
     std::printf("sound_upload: a 35 s sound of 44.1 kHz into key 1: %zu bytes, %u blocks; %d rounds\n", image.size(),
                 blocks, rounds);
@@ -244,5 +271,6 @@ int main(int argc, char** argv) {
     const std::size_t usbFrames = usbBlocks + (usbBlocks + kUsbPartBlocks - 1) / kUsbPartBlocks;  // with the headers
     std::printf("at USB pace, %u blocks: bare round trips %.1f s (%.2f ms a frame), upload %.1f s: %.3fx (aim < 1.02x)\n",
                 usbBlocks, usbBare, usbBare * 1e3 / usbFrames, usbUpload, usbUpload / usbBare);
+    PrintWindowCost(*window);
     return 0;
 }

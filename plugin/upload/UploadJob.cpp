@@ -7,6 +7,7 @@
 #include "common/device/ICommDeviceMgmt.h"
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
+#include "platform/os/Tick.h"
 #include "plugin/upload/UploadFrames.h"
 
 UploadJob::UploadJob(ICommDeviceMgmt* manager, std::int16_t slot, std::vector<std::uint8_t> image, HWND window)
@@ -32,6 +33,28 @@ void UploadJob::Run() {
     qv::os::PostMessage(m_window, kMsgUploadEnded, static_cast<WPARAM>(result), 0);
 }
 
+namespace {
+
+// Lets a progress count through when a display frame has passed since the
+// last one went (or since the header was taken), and the final count always.
+class ProgressPacer {
+public:
+    explicit ProgressPacer(std::uint32_t total) : m_total(total), m_last(qv::os::NowMs()) {}
+
+    [[nodiscard]] bool Due(std::uint32_t sent) {
+        const std::uint64_t now = qv::os::NowMs();
+        if (sent < m_total && now - m_last < kUploadProgressIntervalMs) return false;
+        m_last = now;
+        return true;
+    }
+
+private:
+    std::uint32_t m_total;
+    std::uint64_t m_last;
+};
+
+}  // namespace
+
 int UploadSound(ICommDeviceMgmt* manager, const UploadJob& job, const std::atomic<bool>& stop) {
     if (!manager || stop) return 1;
     const std::span<const std::uint8_t> sent = job.Image().first(UploadBytes(job.Image().size()));
@@ -45,6 +68,7 @@ int UploadSound(ICommDeviceMgmt* manager, const UploadJob& job, const std::atomi
         return 1;
     }
     qv::os::PostMessage(job.Window(), kMsgUploadAccepted, 0, static_cast<LPARAM>(bytes));
+    ProgressPacer pacer(bytes);
     for (std::uint32_t block = 0; block < blocks; ++block) {
         if (stop) return 1;
         frame = MakeUploadBlock(sent, block);
@@ -53,7 +77,7 @@ int UploadSound(ICommDeviceMgmt* manager, const UploadJob& job, const std::atomi
             return 1;
         }
         const std::uint32_t done = std::min(bytes, (block + 1) * kUploadBlockBytes);
-        qv::os::PostMessage(job.Window(), kMsgUploadProgress, static_cast<WPARAM>(done), 0);
+        if (pacer.Due(done)) qv::os::PostMessage(job.Window(), kMsgUploadProgress, static_cast<WPARAM>(done), 0);
     }
     return 0;
 }

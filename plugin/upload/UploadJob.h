@@ -16,7 +16,7 @@ class ICommDeviceMgmt;
 // Posted by the upload thread to its window.
 enum UploadMessage : UINT {
     kMsgUploadAccepted = 8889,  // wParam 0, lParam the bytes to send: the header was taken
-    kMsgUploadProgress = 8828,  // wParam the bytes sent so far: one more block taken
+    kMsgUploadProgress = 8828,  // wParam the bytes sent so far (paced: see UploadSound)
     kMsgUploadEnded = 8842,     // wParam 0 success, 1 failure: the thread ends
 };
 
@@ -24,6 +24,8 @@ inline constexpr int kUploadHeaderAttempts = 3;
 inline constexpr int kUploadHeaderTimeoutMs = 6000;
 inline constexpr int kUploadBlockAttempts = 3;
 inline constexpr int kUploadBlockTimeoutMs = 1000;
+// The least time between two progress messages: about one display frame.
+inline constexpr std::uint64_t kUploadProgressIntervalMs = 16;
 
 class UploadJob {
 public:
@@ -55,6 +57,9 @@ private:
 };
 
 // Sends the job's image: the header (3 attempts of 6000 ms), then each block
-// (3 attempts of 1000 ms), posting 8889 and one 8828 per block. 0 when every
-// frame was accepted; 1 when one was not, or when asked to stop.
+// (3 attempts of 1000 ms). Posts 8889 once the header is taken, then 8828
+// with the bytes taken so far at most once per kUploadProgressIntervalMs of
+// qv::os::NowMs, and always with the last block: the window redraws at the
+// display's rate however fast the card takes blocks. 0 when every frame was
+// accepted; 1 when one was not, or when asked to stop.
 int UploadSound(ICommDeviceMgmt* manager, const UploadJob& job, const std::atomic<bool>& stop);

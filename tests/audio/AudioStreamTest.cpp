@@ -1,6 +1,7 @@
 // The audio engine's streams under SDL's disk driver: a recording of a tone
-// played back, the formats a player opens, volume and jumps, what failures
-// say, and that Release ends every callback and device.
+// played back, the formats a player opens, volume and jumps, a sound started
+// on an open device going out in its next block, what failures say, and that
+// Release ends every callback and device.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -46,6 +47,16 @@ bool WaitFor(const std::function<bool()>& done, double seconds = 30) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The bytes of the disk driver's output file with every block the device has
+// taken: SDL writes them through a stdio stream of this process, which keeps
+// every other block in its buffer until the next one comes.
+std::uintmax_t TakenBytes(const std::string& path) {
+    std::fflush(nullptr);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
 }
 
 // A RIFF/WAVE file of the tone in the given sample encoding.
@@ -254,6 +265,42 @@ TEST_F(AudioStreamTest, PlaysASoundOfAnotherRateSampleExact) {
     int wrapped = 0;
     for (std::size_t i = 2; i < played.size(); ++i) wrapped += std::abs(played[i] - played[i - 2]) > 40000;
     EXPECT_EQ(wrapped, 0);
+}
+
+TEST_F(AudioStreamTest, ASoundStartedOnAnOpenDeviceGoesOutInItsNextBlock) {
+    // Blocks of 300 ms: the device's thread sleeps between them, so a Start
+    // made soon after one was taken comes before the next is asked for.
+    const std::string out = Path("blocks.raw");
+    qv::test::UseDiskAudio(out, Path("in.raw"), 300);
+    const std::string before = Path("before.wav"), sound = Path("sound.wav");
+    ASSERT_TRUE(qv::test::WriteBytes(before, WavOf(std::vector<std::int16_t>(480, 8000), kOutputRate, 1, 1, 16)));
+    ASSERT_TRUE(qv::test::WriteBytes(sound, WavOf(std::vector<std::int16_t>(kOutputRate, 16000), kOutputRate, 1, 1, 16)));
+    std::atomic<int> ends{0};
+    AudioStreamPtr player(CreateAudioStream());
+    ASSERT_TRUE(player->SetCallback(&CountEnd, kMessagePlaybackEnd, &ends));
+    ASSERT_TRUE(player->Open(U16(before).c_str()) && player->Start());
+    ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }));
+    // Tried again when this thread was held up past the device's next block.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(player->Open(U16(sound).c_str()));
+        const std::uintmax_t earlier = TakenBytes(out);
+        ASSERT_TRUE(WaitFor([&] { return TakenBytes(out) > earlier; }));
+        const std::uintmax_t at = TakenBytes(out);
+        const auto taken = std::chrono::steady_clock::now();
+        ASSERT_TRUE(player->Start());
+        if (std::chrono::steady_clock::now() - taken > std::chrono::milliseconds(100)) continue;
+        ASSERT_TRUE(WaitFor([&] { return TakenBytes(out) > at; }));
+        // The first frame of that next block is the sound's first, on both
+        // channels, after silence.
+        const std::vector<std::int16_t> samples = ReadRaw(out);
+        const std::size_t first = static_cast<std::size_t>(at / sizeof(std::int16_t));
+        ASSERT_GT(samples.size(), first + 1);
+        EXPECT_EQ(samples[first - 1], 0);
+        EXPECT_EQ(samples[first], 16000);
+        EXPECT_EQ(samples[first + 1], 16000);
+        return;
+    }
+    FAIL() << "no Start came within 100 ms of a block in 10 attempts";
 }
 
 TEST_F(AudioStreamTest, EveryFailureSaysWhy) {

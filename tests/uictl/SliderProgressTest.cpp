@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/os/Utf.h"
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/SSliderBar.h"
 #include "tests/uictl/CtlTestEnv.h"
@@ -53,6 +54,35 @@ TEST_F(ControlTest, ProgressKeepsItsValueInsideTheRange) {
     EXPECT_EQ(min, 50);
     EXPECT_EQ(max, 50);
     EXPECT_EQ(p->GetValue(), 50);
+}
+
+TEST_F(ControlTest, ProgressIsRedrawnOnlyWhenWhatItShowsChanges) {
+    // Over 0..1000: a bar 50 px long fills a pixel every 20, its percentage
+    // moves every 10; a slider is redrawn at every change.
+    CreateHost(R"(<progress name="bar" pos="0,0,@50,@10" max="1000"/>
+                  <progress name="pct" pos="0,20,@50,@10" max="1000" showPercent="1"/>
+                  <progress name="tall" pos="0,40,@10,@50" max="1000" vertical="1"/>
+                  <sliderbar name="s" pos="0,100,@100,@20" max="1000"/>)");
+    struct Case {
+        const char16_t* name;
+        int from, to;
+        bool redrawn;
+    } cases[] = {
+        {u"bar", 0, 19, false}, {u"bar", 19, 20, true}, {u"bar", 20, 39, false}, {u"bar", 999, 1000, true},
+        {u"pct", 0, 9, false},  {u"pct", 9, 10, true},  {u"pct", 10, 19, false}, {u"tall", 1, 19, false},
+        {u"tall", 19, 20, true}, {u"s", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << qv::os::Utf16ToUtf8(c.name) << " " << c.from << " to " << c.to);
+        auto* progress = Find<SProgress>(c.name);
+        ASSERT_NE(progress, nullptr);
+        progress->SetValue(c.from);
+        m_host->UpdateWindow();
+        ASSERT_TRUE(m_host->GetInvalidRect().IsRectEmpty());
+        EXPECT_TRUE(progress->SetValue(c.to));
+        EXPECT_EQ(progress->GetValue(), c.to);
+        EXPECT_EQ(!m_host->GetInvalidRect().IsRectEmpty(), c.redrawn);
+    }
 }
 
 class SliderTest : public ControlTest {

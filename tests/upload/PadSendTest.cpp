@@ -156,7 +156,8 @@ TEST_F(PadSendTest, EachKindOfPadGoesFromItsMenuIntoItsKeyAndAnotherSendMeanwhil
                                            [](const SendLog::Entry& e) { return e.message == kMsgUploadAccepted; });
         ASSERT_NE(accepted, run.log.entries.end());
         EXPECT_EQ(accepted->lParam, static_cast<LPARAM>(upload.size));
-        EXPECT_EQ(run.log.Count(kMsgUploadProgress), static_cast<int>(upload.blockCount));
+        EXPECT_TRUE(run.log.Paced());
+        EXPECT_EQ(run.log.LastProgress(), upload.size);
         const auto wave = ParseWaveHeader(upload.data);
         ASSERT_TRUE(wave);
         EXPECT_EQ(+wave->format.channels, 1);
@@ -181,7 +182,7 @@ TEST_F(PadSendTest, EachKindOfPadGoesFromItsMenuIntoItsKeyAndAnotherSendMeanwhil
     });
     bool sentAgain = false;
     m_during = [&](const SendLog& seen) {
-        if (sentAgain || seen.progress < 10) return;
+        if (sentAgain || seen.progress < 1) return;
         sentAgain = true;
         os::PostTask(os::GetCurrentThreadId(), [&] { PadMenu(kLocalTab, 15000, {kLoadToDevice, 112}); });
     };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/os/Tick.h"
 #include "platform/ui/ModuleResources.h"
+#include "platform/ui/controls/SProgress.h"
 #include "tests/effect/IdleClockStepper.h"
 #include "tests/support/Mp3Fixture.h"
 
@@ -38,6 +40,11 @@ public:
         if (upload || tick) m_log.entries.push_back({msg, wParam, lParam, m_app.uploadBusy});
         if (msg == kMsgUploadProgress) ++m_log.progress;
         if (tick) return TRUE;
+        if (msg == WM_INITDIALOG) m_log.openedMs = os::NowMs();
+        if (msg == kMsgUploadEnded) {
+            m_log.endedMs = os::NowMs();
+            if (auto* bar = FindChildByName2<ui::SProgress>(u"mood_effect")) m_log.barAtEnd = bar->GetValue();
+        }
         const BOOL handled = SendWindow::ProcessWindowMessage(hwnd, msg, wParam, lParam, result);
         if (msg == WM_INITDIALOG) SetTimer(kTickTimer, 10);
         if (upload && m_during) m_during(m_log);
@@ -67,6 +74,17 @@ private:
 
 int SendLog::Count(UINT message) const {
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.message == message; }));
+}
+
+WPARAM SendLog::LastProgress() const {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->message == kMsgUploadProgress) return it->wParam;
+    return 0;
+}
+
+bool SendLog::Paced() const {
+    return endedMs >= openedMs && static_cast<std::uint64_t>(Count(kMsgUploadProgress)) <=
+                                      (endedMs - openedMs) / kUploadProgressIntervalMs + 1;
 }
 
 int SendLog::TicksBeforeEnd() const {

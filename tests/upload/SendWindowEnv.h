@@ -28,8 +28,16 @@ struct SendLog {
     std::vector<Entry> entries;
     int progress = 0;  // 8828s so far: what a callback during the upload reads
     INT_PTR result = -1;
+    std::uint64_t openedMs = 0;  // the clock at WM_INITDIALOG and at 8842
+    std::uint64_t endedMs = 0;
+    int barAtEnd = -1;           // the progress bar's value at 8842 (-1: none)
 
     int Count(UINT message) const;
+    // The bytes of the last 8828 (0: none came).
+    WPARAM LastProgress() const;
+    // No more 8828s than one a display frame of the clock's time the window
+    // was open, the last one excepted.
+    bool Paced() const;
     // Ticks between the last entry of `message` before the end and the end.
     int TicksBeforeEnd() const;
     // 8889, then 8828s with growing byte counts, then one 8842: the order an

@@ -84,7 +84,7 @@ TEST_F(SendWindowTest, SoundsOfEverySourceGoIntoTheirKeysAndTheWindowClosesSilen
         // The user cannot close the window: neither by the desktop's close
         // nor by a close, OK or Cancel command.
         const SendLog log = RunSendWindow(c.path, c.slot, c.volume, c.builtIn, [this](const SendLog& seen) {
-            if (seen.progress != 10) return;
+            if (seen.progress != 1) return;
             m_open->SendMessage(WM_CLOSE);
             for (auto [name, id] : {std::pair{u"btn_close", 0}, std::pair{u"", IDOK}, std::pair{u"", IDCANCEL}}) {
                 ui::EventCmd command(m_open);
@@ -97,8 +97,12 @@ TEST_F(SendWindowTest, SoundsOfEverySourceGoIntoTheirKeysAndTheWindowClosesSilen
         EXPECT_TRUE(TakeBoxes().empty());
         EXPECT_TRUE(log.InOrder());
         ExpectCardHolds(c.slot, c.seconds);
+        // The bar ends full, having moved at most once a display frame.
         const SimCard::Upload upload = m_card.SoundUpload();
-        EXPECT_EQ(log.Count(kMsgUploadProgress), static_cast<int>(upload.blockCount));
+        EXPECT_TRUE(log.Paced()) << log.Count(kMsgUploadProgress) << " progress messages in "
+                                 << log.endedMs - log.openedMs << " ms";
+        EXPECT_EQ(log.LastProgress(), upload.size);
+        EXPECT_EQ(log.barAtEnd, static_cast<int>(upload.size));
         EXPECT_EQ(log.entries.front().uploadBusy, 1);
         EXPECT_EQ(m_fake.uploadBusy, 0);
         EXPECT_TRUE(TempWaveFiles().empty());
@@ -129,7 +133,8 @@ TEST_F(SendWindowTest, ACardPulledAtAnyBlockEndsTheUploadAndTakesTheNextOneWhole
         EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{kLoadFailed});
         EXPECT_EQ(m_boxes.Boxes().back().caption, u"提示");
         EXPECT_TRUE(log.InOrder());
-        EXPECT_EQ(log.Count(kMsgUploadProgress), static_cast<int>(c.at));
+        EXPECT_LE(log.LastProgress(), c.at * 32u);  // no more than the card took
+        EXPECT_TRUE(log.Paced());
         EXPECT_EQ(log.entries.back().wParam, 1u);
         // The window's timer went on while the upload waited for the reply.
         if (c.fault == SimFault::Unplug) {
@@ -305,7 +310,7 @@ TEST_F(SendWindowTest, ParameterSendsWaitForTheUploadAndGoOutInOneFlush) {
     const std::size_t framesBefore = m_card.ReceivedFrames().size();
     bool written = false;
     const SendLog log = RunSendWindow(kBuiltIn, 1, 100, 1, [&](const SendLog& seen) {
-        if (written || seen.progress < 50) return;
+        if (written || seen.progress < 1) return;
         written = true;
         for (int id : {1, 2, 3}) Model().WriteParam(id, Model().GetValue(id) == 0 ? 1 : 0);
     });
@@ -331,10 +336,10 @@ TEST_F(SendWindowTest, AQuitInTheMiddleEndsTheWindowAndJoinsItsThreads) {
         const std::u16string path = duringUpload ? std::u16string(kBuiltIn) : MakeMp3("minute.mp3", 44100, 2, 60.0);
         if (!duringUpload) qv::os::PostQuitMessage(0);
         // A reply that does not come lets the window's queue run dry, where
-        // the quit waits.
-        if (duringUpload) m_card.AddFault({SimFault::NoReply, kCmdUploadBlock, 105, 1});
+        // the quit waits; the bar has moved before it.
+        if (duringUpload) m_card.AddFault({SimFault::NoReply, kCmdUploadBlock, 2000, 1});
         const SendLog log = RunSendWindow(path, 1, 100, duringUpload ? 1 : 0, [&](const SendLog& seen) {
-            if (duringUpload && seen.progress == 100) qv::os::PostQuitMessage(0);
+            if (duringUpload && seen.progress == 1) qv::os::PostQuitMessage(0);
         });
         EXPECT_EQ(log.result, IDCANCEL);
         EXPECT_TRUE(QuitPosted());  // left for the loop outside

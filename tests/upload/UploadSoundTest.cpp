@@ -1,14 +1,18 @@
 // The frames of an upload and what the window is told, against a scripted
-// device manager: the worked sizes, the cut at 3,460,300 bytes, a block's
-// index bytes, and the upload's end on a refused header, a refused block or
-// a stop.
+// device manager on a clock the card's replies move: the worked sizes, the
+// cut at 3,460,300 bytes, a block's index bytes, progress at most once a
+// display frame however fast the card is, and the upload's end on a refused
+// header, a refused block or a stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <vector>
 
 #include "platform/os/MessageQueue.h"
+#include "platform/os/Tick.h"
 #include "plugin/upload/UploadFrames.h"
 #include "plugin/upload/UploadJob.h"
 #include "tests/support/FakeDeviceMgmt.h"
@@ -22,15 +26,38 @@ struct Posted {
     LPARAM lParam;
 };
 
+// Time that passes only as the card answers.
+class ReplyClock : public os::IClock {
+public:
+    std::uint64_t NowMs() override { return m_now.load(); }
+    void Advance(std::uint64_t ms) { m_now += ms; }
+
+private:
+    std::atomic<std::uint64_t> m_now{5000};
+};
+
 class UploadSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        os::SetClock(&m_clock);
         m_window = os::CreateTarget([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             m_posted.push_back({message, wParam, lParam});
             return 0;
         });
+        AnswerAfter(0);
     }
-    void TearDown() override { os::DestroyThreadQueue(); }
+    void TearDown() override {
+        os::DestroyThreadQueue();
+        os::SetClock(nullptr);
+    }
+    // The card takes `ms` to answer each frame; refuse(request) leaves one
+    // unanswered.
+    void AnswerAfter(std::uint64_t ms, std::function<bool(const FakeDeviceMgmt::Frame&)> refuse = {}) {
+        m_manager.SetResponder([this, ms, refuse](const FakeDeviceMgmt::Frame& request, FakeDeviceMgmt::Frame& reply) {
+            m_clock.Advance(ms);
+            return !(refuse && refuse(request)) && FakeDeviceMgmt::GoodReply(request, reply);
+        });
+    }
 
     int Upload(std::size_t imageSize, std::atomic<bool>* stop = nullptr) {
         std::vector<std::uint8_t> image(imageSize);
@@ -52,6 +79,7 @@ protected:
         return static_cast<int>(std::count_if(m_posted.begin(), m_posted.end(), [&](const Posted& p) { return p.message == message; }));
     }
 
+    ReplyClock m_clock;
     FakeDeviceMgmt m_manager;
     HWND m_window = nullptr;
     std::vector<Posted> m_posted;
@@ -98,13 +126,44 @@ TEST_F(UploadSoundTest, TheWorkedSizesGiveTheirBlocksAndLastBlock) {
         const std::uint32_t offset = (c.blocks - 1) * 32;
         for (std::uint32_t i = 0; i < 32; ++i)
             ASSERT_EQ(last[4 + i], i < c.lastBytes ? static_cast<std::uint8_t>(offset + i + 1) : 0) << i;
-        // 8889 with the bytes to send, one 8828 per block with the bytes sent.
-        ASSERT_EQ(m_posted.size(), c.blocks + 1);
+        // 8889 with the bytes to send; with no time passing, only the last
+        // block's 8828 with all of them.
+        ASSERT_EQ(m_posted.size(), 2u);
         EXPECT_EQ(m_posted.front().message, kMsgUploadAccepted);
         EXPECT_EQ(m_posted.front().lParam, static_cast<LPARAM>(c.sent));
-        EXPECT_EQ(m_posted[1].wParam, std::min<WPARAM>(32, c.sent));
         EXPECT_EQ(m_posted.back().message, kMsgUploadProgress);
         EXPECT_EQ(m_posted.back().wParam, c.sent);
+    }
+}
+
+TEST_F(UploadSoundTest, ProgressGoesAtMostOnceADisplayFrameAndAlwaysAtTheEnd) {
+    // 27,564 blocks with the card answering in 0 ms, at USB pace (1 ms), a
+    // little slower than a frame (20 ms) and in between (5 ms).
+    constexpr std::uint32_t kBytes = 882044, kBlocks = 27564;
+    for (const std::uint64_t ms : {0u, 1u, 5u, 20u}) {
+        SCOPED_TRACE(::testing::Message() << ms << " ms a reply");
+        m_posted.clear();
+        AnswerAfter(ms);
+        const std::uint64_t start = os::NowMs();
+        ASSERT_EQ(Upload(kBytes), 0);
+        const std::uint64_t elapsed = os::NowMs() - start;
+        ASSERT_GE(m_posted.size(), 2u);
+        EXPECT_EQ(m_posted.front().message, kMsgUploadAccepted);
+        WPARAM sent = 0;
+        for (std::size_t i = 1; i < m_posted.size(); ++i) {
+            ASSERT_EQ(m_posted[i].message, kMsgUploadProgress);
+            ASSERT_GT(m_posted[i].wParam, sent);
+            sent = m_posted[i].wParam;
+            if (i + 1 < m_posted.size()) {
+                ASSERT_EQ(sent % 32, 0u);  // whole blocks before the last
+            }
+        }
+        EXPECT_EQ(sent, kBytes);  // the last block's 28 bytes shown
+        const auto progress = static_cast<std::uint64_t>(m_posted.size() - 1);
+        // No more than one per frame of the time the upload took, and the
+        // bar moves all along when blocks are slower than frames.
+        EXPECT_LE(progress, elapsed / kUploadProgressIntervalMs + 1);
+        EXPECT_GE(progress, std::min<std::uint64_t>(kBlocks, elapsed / (2 * kUploadProgressIntervalMs)));
     }
 }
 
@@ -129,11 +188,11 @@ TEST_F(UploadSoundTest, TheUploadEndsAtTheFirstFrameTheCardDoesNotTake) {
     EXPECT_EQ(m_manager.Requests().size(), 1u);
     EXPECT_TRUE(m_posted.empty());
 
-    // Block 5 refused: the blocks before it were shown, none after it sent.
+    // Block 5 refused, each block a display frame: the blocks before it
+    // were shown, none after it sent.
     m_manager.ClearRecords();
-    m_manager.SetResponder([](const FakeDeviceMgmt::Frame& request, FakeDeviceMgmt::Frame& reply) {
-        return !(request[0] == kCmdUploadBlock && request[36] == 5) && FakeDeviceMgmt::GoodReply(request, reply);
-    });
+    AnswerAfter(kUploadProgressIntervalMs,
+                [](const FakeDeviceMgmt::Frame& request) { return request[0] == kCmdUploadBlock && request[36] == 5; });
     EXPECT_EQ(Upload(1000), 1);
     EXPECT_EQ(Blocks().size(), 6u);
     EXPECT_EQ(Count(kMsgUploadAccepted), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
 
 #include "platform/ui/AttrParse.h"
 #include "platform/ui/SRenderTarget.h"
@@ -55,9 +56,21 @@ void SProgress::ApplyLoadedValue(bool loading) {
 bool SProgress::SetValue(int value) {
     value = std::clamp(value, m_min, m_max);
     if (value == m_value) return false;
+    // A value drawn as the last one was needs no redraw. Only this class's
+    // own drawing is known here: a subclass is redrawn at every change.
+    const bool alike = typeid(*this) == typeid(SProgress) && Drawn(value) == Drawn(m_value);
     m_value = value;
-    Invalidate();
+    if (!alike) Invalidate();
     return true;
+}
+
+SProgress::Drawing SProgress::Drawn(int value) const {
+    const CRect rc = GetClientRect();
+    const std::int64_t span = static_cast<std::int64_t>(m_max) - m_min;
+    const std::int64_t done = static_cast<std::int64_t>(value) - m_min;
+    const std::int64_t length = m_vertical ? rc.Height() : rc.Width();
+    return {static_cast<int>(span > 0 ? length * done / span : 0),
+            m_showPercent ? static_cast<int>(span > 0 ? done * 100 / span : 0) : -1};
 }
 
 void SProgress::SetRange(int min, int max) {
@@ -76,17 +89,16 @@ void SProgress::OnPaint(SRenderTarget& rt) {
     CRect rc = GetClientRect();
     if (m_bkgndSkin) m_bkgndSkin->Draw(rt, rc, 0);
     else rt.FillSolidRect(rc, look::kLine);
-    std::int64_t span = static_cast<std::int64_t>(m_max) - m_min;
-    std::int64_t done = static_cast<std::int64_t>(m_value) - m_min;
+    const Drawing drawn = Drawn(m_value);
     CRect pos = rc;
-    if (m_vertical) pos.top = rc.bottom - static_cast<int>(span > 0 ? rc.Height() * done / span : 0);
-    else pos.right = rc.left + static_cast<int>(span > 0 ? rc.Width() * done / span : 0);
+    if (m_vertical) pos.top = rc.bottom - drawn.length;
+    else pos.right = rc.left + drawn.length;
     if (!pos.IsRectEmpty()) {
         if (m_posSkin) m_posSkin->Draw(rt, pos, 0);
         else rt.FillSolidRect(pos, look::kAccent);
     }
-    if (m_showPercent) {
-        SStringW text = SStringW::Format(u"%d%%", static_cast<int>(span > 0 ? done * 100 / span : 0));
+    if (drawn.percent >= 0) {
+        SStringW text = SStringW::Format(u"%d%%", drawn.percent);
         SFont old = rt.SelectFont(GetFont());
         COLORREF oldColor = rt.SetTextColor(GetTextColor());
         rt.DrawText(text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -14,7 +14,9 @@ class SProgress : public SWindow {
 
 public:
 
-    // Bounds the value to [min, max]; returns whether it changed.
+    // Bounds the value to [min, max]; returns whether it changed. The bar
+    // is redrawn only when the change shows (its filled length or its
+    // percentage), so a fast-moving value costs no more than what is seen.
     bool SetValue(int value);
     int GetValue() const { return m_value; }
     // A max below min is raised to min; the value is bounded again.
@@ -38,6 +40,14 @@ private:
     HRESULT SetValueAttr(const SStringW& value, bool loading);
     // Bounds the layout's value again after min or max changed.
     void ApplyLoadedValue(bool loading);
+    // What the bar shows of a value: the filled length in pixels and the
+    // percentage it writes (-1: none).
+    struct Drawing {
+        int length = 0;
+        int percent = -1;
+        bool operator==(const Drawing&) const = default;
+    };
+    Drawing Drawn(int value) const;
 
     int m_min = 0;
     int m_max = 100;
