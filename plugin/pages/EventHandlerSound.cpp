@@ -189,7 +189,7 @@ void CEventHandlerSound::TellHotKeysNeedX11Focus() {
     QV_LOGW("told the user: global hotkeys work only while an X11 window has the focus");
     if (m_owner) {
         qv::controls::CTipWnd::ShowTipAtCtrl(kChkHotKeySwitch, m_owner,
-                                             u"此桌面不提供全局快捷键服务，热键仅在X11窗口获得焦点时有效", kLongTipMs);
+                                             u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效", kLongTipMs);
     }
 }
 

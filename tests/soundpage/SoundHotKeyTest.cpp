@@ -170,7 +170,7 @@ TEST_F(SoundHotKeyTest, DesktopNamesTheHotkeysAndItsFocusOnlyWordIsATip) {
 
     qv::os::PostMessage(m_hidden->GetHwnd(), desktop::WM_HOTKEY_FOCUS_ONLY, 0, 0);
     PumpThroughFilters();
-    EXPECT_EQ(TipText(), u"此桌面不提供全局快捷键服务，热键仅在X11窗口获得焦点时有效");
+    EXPECT_EQ(TipText(), u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效");
 
     CloseWindow();
     EXPECT_EQ(desktop::DescribeHotKey(m_hidden->GetHwnd(), 14000), u"Hotkey 14000");
