@@ -64,6 +64,7 @@ FakeShortcutsPortal::FakeShortcutsPortal(bool offered) {
 FakeShortcutsPortal::~FakeShortcutsPortal() {
     m_stop.store(true);
     if (m_thread.joinable()) m_thread.join();
+    RunQueued();  // releases the slots of sessions closed last
     for (auto& [path, session] : m_sessions) sd_bus_slot_unref(session.slot);
     sd_bus_flush_close_unref(m_bus);
 }
