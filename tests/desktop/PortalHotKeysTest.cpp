@@ -172,7 +172,10 @@ TEST_P(PortalHotKeysMissing, WindowIsToldOnceThatHotkeysNeedAnX11Focus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PortalHotKeysMissing,
-                         ::testing::Values(Desktop::kPortalWithoutShortcuts, Desktop::kNoSessionBus));
+                         ::testing::Values(Desktop::kPortalWithoutShortcuts, Desktop::kNoSessionBus),
+                         [](const auto& info) {
+                             return info.param == Desktop::kNoSessionBus ? "NoSessionBus" : "PortalWithoutShortcuts";
+                         });
 
 // The service a Wayland session gets from the layer binds at the portal;
 // the process's first use decides, so this test uses the default alone.
