@@ -31,6 +31,9 @@ std::map<std::string, std::string> ReadOptions(sd_bus_message* m) {
     return options;
 }
 
+// The desktop keeps an application's choices by the session's token.
+std::string TokenOf(const std::string& session) { return session.substr(session.rfind('/') + 1); }
+
 }  // namespace
 
 FakeShortcutsPortal::FakeShortcutsPortal(bool offered) {
@@ -40,6 +43,7 @@ FakeShortcutsPortal::FakeShortcutsPortal(bool offered) {
         SD_BUS_PROPERTY("version", "u", OnGetVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_METHOD("CreateSession", "a{sv}", "o", OnCreateSession, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("BindShortcuts", "oa(sa{sv})sa{sv}", "o", OnBindShortcuts, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("ListShortcuts", "oa{sv}", "o", OnListShortcuts, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_SIGNAL("Activated", "osta{sv}", 0),
         SD_BUS_VTABLE_END,
     };
@@ -81,7 +85,12 @@ int FakeShortcutsPortal::SessionsCreated() {
 
 int FakeShortcutsPortal::SessionsOpen() {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_sessions.size());
+    return m_open;
+}
+
+int FakeShortcutsPortal::Lists() {
+    std::lock_guard lock(m_mutex);
+    return m_lists;
 }
 
 int FakeShortcutsPortal::RefusedBinds() {
@@ -98,7 +107,7 @@ bool FakeShortcutsPortal::WaitForBinds(
 bool FakeShortcutsPortal::WaitForOpenSessions(int count) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::seconds(10),
-                              [&] { return static_cast<int>(m_sessions.size()) == count; });
+                              [&] { return m_open == count; });
 }
 
 void FakeShortcutsPortal::Activate(const std::string& id) {
@@ -106,7 +115,7 @@ void FakeShortcutsPortal::Activate(const std::string& id) {
         std::string session;
         {
             std::lock_guard lock(m_mutex);
-            session = m_lastBoundSession;
+            session = m_lastSession;
         }
         sd_bus_emit_signal(m_bus, kPortalPath, kShortcuts, "Activated", "osta{sv}", session.c_str(), id.c_str(),
                            std::uint64_t{0}, 0);
@@ -143,7 +152,6 @@ int FakeShortcutsPortal::OnCreateSession(sd_bus_message* m, void* self, sd_bus_e
         Session& s = portal->m_sessions[session];
         sd_bus_add_object_vtable(portal->m_bus, &s.slot, session.c_str(), "org.freedesktop.portal.Session",
                                  sessionVtable, portal);
-        ++portal->m_created;
     }
     int r = sd_bus_reply_method_return(m, "o", request.c_str());
     // The answer follows the reply, as a portal's does.
@@ -151,6 +159,12 @@ int FakeShortcutsPortal::OnCreateSession(sd_bus_message* m, void* self, sd_bus_e
         sd_bus_emit_signal(portal->m_bus, request.c_str(), "org.freedesktop.portal.Request", "Response", "ua{sv}", 0u,
                            1, "session_handle", "s", session.c_str());
     });
+    // Counted once the answer is on its way: what the test does next comes after it.
+    std::lock_guard lock(portal->m_mutex);
+    ++portal->m_created;
+    ++portal->m_open;
+    portal->m_lastSession = session;
+    portal->m_changed.notify_all();
     return r;
 }
 
@@ -181,13 +195,45 @@ int FakeShortcutsPortal::OnBindShortcuts(sd_bus_message* m, void* self, sd_bus_e
         }
         it->second.bound = true;
         portal->m_binds.push_back(shortcuts);
-        portal->m_lastBoundSession = session;
+        portal->m_remembered[TokenOf(session)] = shortcuts;
         portal->m_changed.notify_all();
     }
     int r = sd_bus_reply_method_return(m, "o", request.c_str());
     portal->Queue([portal, request] {
         sd_bus_emit_signal(portal->m_bus, request.c_str(), "org.freedesktop.portal.Request", "Response", "ua{sv}", 0u,
                            0);
+    });
+    return r;
+}
+
+int FakeShortcutsPortal::OnListShortcuts(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* portal = static_cast<FakeShortcutsPortal*>(self);
+    const char* session = nullptr;
+    sd_bus_message_read(m, "o", &session);
+    const std::string request = portal->RequestPath(m, ReadOptions(m)["handle_token"]);
+    std::vector<BoundShortcut> listed;
+    {
+        std::lock_guard lock(portal->m_mutex);
+        listed = portal->m_remembered[TokenOf(session)];
+        ++portal->m_lists;
+    }
+    int r = sd_bus_reply_method_return(m, "o", request.c_str());
+    portal->Queue([portal, request, listed] {
+        sd_bus_message* signal = nullptr;
+        sd_bus_message_new_signal(portal->m_bus, &signal, request.c_str(), "org.freedesktop.portal.Request", "Response");
+        sd_bus_message_append(signal, "u", 0u);
+        sd_bus_message_open_container(signal, 'a', "{sv}");
+        sd_bus_message_open_container(signal, 'e', "sv");
+        sd_bus_message_append(signal, "s", "shortcuts");
+        sd_bus_message_open_container(signal, 'v', "a(sa{sv})");
+        sd_bus_message_open_container(signal, 'a', "(sa{sv})");
+        for (const BoundShortcut& s : listed) {
+            sd_bus_message_append(signal, "(sa{sv})", s.id.c_str(), 2, "description", "s", s.description.c_str(),
+                                  "trigger_description", "s", s.trigger.c_str());
+        }
+        for (int i = 0; i < 4; ++i) sd_bus_message_close_container(signal);
+        sd_bus_send(portal->m_bus, signal, nullptr);
+        sd_bus_message_unref(signal);
     });
     return r;
 }
@@ -201,6 +247,7 @@ int FakeShortcutsPortal::OnClose(sd_bus_message* m, void* self, sd_bus_error*) {
             // The slot goes after this call: sd-bus is running its handler.
             sd_bus_slot* slot = it->second.slot;
             portal->m_sessions.erase(it);
+            --portal->m_open;
             portal->Queue([slot] { sd_bus_slot_unref(slot); });
         }
         portal->m_changed.notify_all();

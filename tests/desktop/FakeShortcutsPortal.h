@@ -1,8 +1,10 @@
 #pragma once
 // The desktop portal's global shortcuts as a desktop offers them, on the
 // session bus DBUS_SESSION_BUS_ADDRESS names (a private one in tests):
-// CreateSession and BindShortcuts answered through Request objects, sessions
-// that bind once and close, and Activated for a bound shortcut. Without
+// CreateSession, ListShortcuts and BindShortcuts answered through Request
+// objects, sessions that bind once and close, the last set bound under a
+// session token listed again by a later session with that token (as a
+// desktop keeps an application's choices), and Activated. Without
 // `offered` it is a portal that lacks the interface. Served by a thread of
 // its own, stopped and joined when the object goes.
 #include <systemd/sd-bus.h>
@@ -43,7 +45,9 @@ public:
     // many sessions are open.
     bool WaitForBinds(const std::function<bool(const std::vector<std::vector<BoundShortcut>>&)>& done);
     bool WaitForOpenSessions(int count);
-    // The user pressed the shortcut bound last under this id.
+    // ListShortcuts calls so far.
+    int Lists();
+    // The user pressed the shortcut with this id (of the newest session).
     void Activate(const std::string& id);
     // BindShortcuts refused: a session binds once.
     int RefusedBinds();
@@ -55,6 +59,7 @@ private:
     };
     static int OnCreateSession(sd_bus_message* m, void* self, sd_bus_error* error);
     static int OnBindShortcuts(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnListShortcuts(sd_bus_message* m, void* self, sd_bus_error* error);
     static int OnClose(sd_bus_message* m, void* self, sd_bus_error* error);
     static int OnGetVersion(sd_bus* bus, const char* path, const char* interface, const char* property,
                             sd_bus_message* reply, void* self, sd_bus_error* error);
@@ -72,8 +77,11 @@ private:
     std::vector<std::function<void()>> m_tasks;
     std::map<std::string, Session> m_sessions;  // by path
     std::vector<std::vector<BoundShortcut>> m_binds;
-    std::string m_lastBoundSession;
+    std::map<std::string, std::vector<BoundShortcut>> m_remembered;  // by session token
+    std::string m_lastSession;
     int m_created = 0;
+    int m_open = 0;  // sessions announced and not closed
+    int m_lists = 0;
     int m_refused = 0;
 };
 

@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<test::WindowThread> m_window = std::make_unique<test::WindowThread>();
 };
 
-TEST_F(PortalHotKeys, PadsBecomeShortcutsRenewedOnChangeAndActivatedArrivesAsHotkey) {
+TEST_F(PortalHotKeys, PadsBecomeShortcutsRenewedOnChangeKeptAcrossRunsAndActivatedArrivesAsHotkey) {
     FakeShortcutsPortal portal;
     ASSERT_TRUE(portal.Ok());
     SetHotKeyDescriber([](HWND, int id) { return id == 14000 ? std::u16string(u"播放“鼓掌”") : std::u16string(); });
@@ -137,8 +137,22 @@ TEST_F(PortalHotKeys, PadsBecomeShortcutsRenewedOnChangeAndActivatedArrivesAsHot
         ASSERT_TRUE(OnWindow(service, {{14000, 0}, {14001, 0}}, {}));
         ASSERT_TRUE(portal.WaitForOpenSessions(0));
         EXPECT_FALSE(OnWindow(service, {{14000, 0}}, {}));
+    }
+    // The next run: the desktop lists the set it holds, so nothing is bound
+    // (nothing asks the user), and its shortcuts play.
+    {
+        WaylandHotKeyService service;
+        ASSERT_TRUE(OnWindow(service, {}, {{14000, MOD_CONTROL, kVkF5}, {14001, MOD_SHIFT, kVkF5}}));
+        ASSERT_TRUE(portal.WaitForOpenSessions(1));
+        portal.Activate("14001");
+        auto pressed = m_window->Next();
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(pressed->wParam, 14001u);
+        ASSERT_TRUE(OnWindow(service, {{14000, 0}, {14001, 0}}, {}));
+        ASSERT_TRUE(portal.WaitForOpenSessions(0));
         m_window.reset();
     }
+    EXPECT_EQ(portal.Lists(), 3);
     EXPECT_EQ(portal.Binds().size(), 2u);
 }
 

@@ -63,6 +63,31 @@ std::string ReadSessionHandle(sd_bus_message* m) {
     return handle;
 }
 
+// The ids of results["shortcuts"], a(sa{sv}).
+std::set<std::string> ReadShortcutIds(sd_bus_message* m) {
+    std::set<std::string> ids;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return ids;
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(m, "s", &key) < 0) return ids;
+        if (std::strcmp(key, "shortcuts") == 0 && sd_bus_message_enter_container(m, 'v', "a(sa{sv})") > 0) {
+            if (sd_bus_message_enter_container(m, 'a', "(sa{sv})") < 0) return ids;
+            while (sd_bus_message_enter_container(m, 'r', "sa{sv}") > 0) {
+                const char* id = nullptr;
+                if (sd_bus_message_read(m, "s", &id) < 0 || sd_bus_message_skip(m, "a{sv}") < 0) return ids;
+                ids.insert(id);
+                sd_bus_message_exit_container(m);
+            }
+            sd_bus_message_exit_container(m);
+            sd_bus_message_exit_container(m);
+        } else if (sd_bus_message_skip(m, "v") < 0) {
+            return ids;
+        }
+        sd_bus_message_exit_container(m);
+    }
+    return ids;
+}
+
 }  // namespace
 
 struct PortalShortcutsCallbacks {
@@ -78,6 +103,7 @@ struct PortalShortcutsCallbacks {
         auto* client = static_cast<PortalShortcuts*>(self);
         client->m_session.clear();
         client->m_sent.reset();
+        client->m_listed.reset();
         client->m_busy = false;
         return 0;
     }
@@ -155,8 +181,10 @@ void PortalShortcuts::Advance() {
     } else if (!m_sent) {
         if (m_wanted.empty()) {
             CloseSession();
+        } else if (m_listed) {
+            DecideOnListed();
         } else {
-            BindOnSession();
+            ListOnSession();
         }
     } else if (*m_sent != m_wanted) {
         CloseSession();
@@ -172,6 +200,7 @@ void PortalShortcuts::CloseSession() {
         QV_LOGE("cannot close the global shortcuts session");
         m_session.clear();
         m_sent.reset();
+        m_listed.reset();
         m_busy = false;
     }
 }
@@ -180,17 +209,58 @@ void PortalShortcuts::CreateSession() {
     const std::string token = NextToken();
     sd_bus_message* call = nullptr;
     int r = sd_bus_message_new_method_call(m_bus, &call, kPortal, kPortalPath, kShortcuts, "CreateSession");
-    if (r >= 0) {
-        r = sd_bus_message_append(call, "a{sv}", 2, "handle_token", "s", token.c_str(), "session_handle_token", "s",
-                                  kSessionToken);
-    }
-    m_creating = true;
+    if (r >= 0) r = sd_bus_message_open_container(call, 'a', "{sv}");
+    if (r >= 0) r = sd_bus_message_append(call, "{sv}", "handle_token", "s", token.c_str());
+    if (r >= 0) r = sd_bus_message_append(call, "{sv}", "session_handle_token", "s", kSessionToken);
+    // The shortcuts themselves, as the first portals took them here (the
+    // backend of Plasma 5.27 registers them only from here; later portals
+    // drop the key).
+    if (r >= 0) r = sd_bus_message_open_container(call, 'e', "sv");
+    if (r >= 0) r = sd_bus_message_append(call, "s", "shortcuts");
+    if (r >= 0) r = sd_bus_message_open_container(call, 'v', "a(sa{sv})");
+    if (r >= 0) r = AppendShortcuts(call, m_wanted);
+    for (int i = 0; i < 3 && r >= 0; ++i) r = sd_bus_message_close_container(call);
+    m_step = Step::kCreate;
+    m_listed.reset();
     if (r >= 0) {
         SendRequest(call, token);
     } else {
-        Fail("CreateSession");
+        Fail();
     }
     sd_bus_message_unref(call);
+}
+
+void PortalShortcuts::ListOnSession() {
+    const std::string token = NextToken();
+    sd_bus_message* call = nullptr;
+    int r = sd_bus_message_new_method_call(m_bus, &call, kPortal, kPortalPath, kShortcuts, "ListShortcuts");
+    if (r >= 0) r = sd_bus_message_append(call, "oa{sv}", m_session.c_str(), 1, "handle_token", "s", token.c_str());
+    m_step = Step::kList;
+    if (r >= 0) {
+        SendRequest(call, token);
+    } else {
+        Fail();
+    }
+    sd_bus_message_unref(call);
+}
+
+void PortalShortcuts::DecideOnListed() {
+    // The desktop keeps what the user chose: the set it lists already is not
+    // bound again (binding asks the user), unless a key changed meanwhile.
+    std::set<std::string> wanted;
+    bool keysKept = true;
+    for (const PortalShortcut& s : m_wanted) {
+        wanted.insert(s.id);
+        auto known = m_known.find(s.id);
+        keysKept = keysKept && (known == m_known.end() || known->second == s.trigger);
+    }
+    if (wanted != *m_listed || !keysKept) {
+        BindOnSession();
+        return;
+    }
+    QV_LOGI("the desktop portal holds the %zu global shortcuts already", m_wanted.size());
+    m_sent = m_wanted;
+    for (const PortalShortcut& s : m_wanted) m_known[s.id] = s.trigger;
 }
 
 void PortalShortcuts::BindOnSession() {
@@ -200,12 +270,13 @@ void PortalShortcuts::BindOnSession() {
     if (r >= 0) r = sd_bus_message_append(call, "o", m_session.c_str());
     if (r >= 0) r = AppendShortcuts(call, m_wanted);
     if (r >= 0) r = sd_bus_message_append(call, "sa{sv}", "", 1, "handle_token", "s", token.c_str());
-    m_creating = false;
+    m_step = Step::kBind;
     m_sent = m_wanted;
+    for (const PortalShortcut& s : m_wanted) m_known[s.id] = s.trigger;
     if (r >= 0) {
         SendRequest(call, token);
     } else {
-        Fail("BindShortcuts");
+        Fail();
     }
     sd_bus_message_unref(call);
 }
@@ -218,7 +289,7 @@ void PortalShortcuts::SendRequest(sd_bus_message* call, const std::string& token
     m_callSlot = nullptr;
     m_busy = true;
     if (sd_bus_call_async(m_bus, &m_callSlot, call, &PortalShortcutsCallbacks::OnRequestReply, this, 0) < 0) {
-        Fail(m_creating ? "CreateSession" : "BindShortcuts");
+        Fail();
     }
 }
 
@@ -234,8 +305,8 @@ void PortalShortcuts::ListenForResponse(const std::string& handle) {
 
 void PortalShortcuts::OnRequestReply(sd_bus_message* reply) {
     if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
-        QV_LOGE("the desktop portal refused %s: %s", m_creating ? "CreateSession" : "BindShortcuts", error->name);
-        Fail(m_creating ? "CreateSession" : "BindShortcuts");
+        QV_LOGE("the desktop portal refused %s: %s", StepName(), error->name);
+        Fail();
         return;
     }
     const char* handle = nullptr;
@@ -251,7 +322,23 @@ void PortalShortcuts::OnResponse(sd_bus_message* m) {
     unsigned code = 2;
     if (sd_bus_message_read(m, "u", &code) < 0) code = 2;
     m_busy = false;
-    if (!m_creating) {
+    switch (m_step) {
+    case Step::kCreate: {
+        const std::string session = code == 0 ? ReadSessionHandle(m) : std::string();
+        if (session.empty()) {
+            QV_LOGW("the desktop portal gave no global shortcuts session (answer %u)", code);
+            m_stalled = true;
+            return;
+        }
+        m_session = session;
+        m_sent.reset();
+        return;
+    }
+    case Step::kList:
+        // An unanswered list is an empty one: the set is bound.
+        m_listed = code == 0 ? ReadShortcutIds(m) : std::set<std::string>();
+        return;
+    case Step::kBind:
         if (code == 0) {
             QV_LOGI("the desktop portal bound %zu global shortcuts", m_sent ? m_sent->size() : 0);
         } else {
@@ -261,25 +348,35 @@ void PortalShortcuts::OnResponse(sd_bus_message* m) {
         }
         return;
     }
-    const std::string session = code == 0 ? ReadSessionHandle(m) : std::string();
-    if (session.empty()) {
-        QV_LOGW("the desktop portal gave no global shortcuts session (answer %u)", code);
-        m_stalled = true;
-        return;
-    }
-    m_session = session;
-    m_sent.reset();
 }
 
-void PortalShortcuts::Fail(const char* what) {
-    QV_LOGE("global shortcuts: %s could not be sent to the desktop portal", what);
+void PortalShortcuts::Fail() {
+    QV_LOGE("global shortcuts: %s could not be sent to the desktop portal", StepName());
     m_busy = false;
     // Not tried again before the next change of the set.
-    if (m_creating) {
+    switch (m_step) {
+    case Step::kCreate:
         m_stalled = true;
-    } else {
+        break;
+    case Step::kList:
+        m_listed = std::set<std::string>();
+        break;
+    case Step::kBind:
         m_sent = m_wanted;
+        break;
     }
+}
+
+const char* PortalShortcuts::StepName() const {
+    switch (m_step) {
+    case Step::kCreate:
+        return "CreateSession";
+    case Step::kList:
+        return "ListShortcuts";
+    case Step::kBind:
+        break;
+    }
+    return "BindShortcuts";
 }
 
 void PortalShortcuts::Process() {

@@ -6,11 +6,16 @@
 // Everything is asynchronous and happens on the thread that opened the
 // client: its message loop serves the bus connection, and the events are
 // called there. The portal may ask the user before it binds, so nothing here
-// waits for it. A portal session binds once: a changed set closes the
-// session and binds on a new one, after the request under way has answered.
+// waits for it. A session is asked what it holds already (the desktop keeps
+// the user's choices from earlier runs) and bound only when that is not the
+// set, or a key changed during this run. A portal session binds once: a
+// changed set closes the session and goes on with a new one, after the
+// request under way has answered.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,19 +59,24 @@ public:
 private:
     friend struct PortalShortcutsCallbacks;
     enum class Offer { kUnknown, kYes, kNo };
+    enum class Step { kCreate, kList, kBind };
 
     PortalShortcuts() = default;
     // Takes the next step towards the wanted set when nothing is under way.
     void Advance();
     void CloseSession();
     void CreateSession();
+    void ListOnSession();
+    // Binds unless the session lists the wanted set as it is.
+    void DecideOnListed();
     void BindOnSession();
     // Sends a call answered through a Request object with this token.
     void SendRequest(sd_bus_message* call, const std::string& token);
     void ListenForResponse(const std::string& handle);
     void OnRequestReply(sd_bus_message* reply);
     void OnResponse(sd_bus_message* m);
-    void Fail(const char* what);
+    void Fail();
+    [[nodiscard]] const char* StepName() const;
     void Process();
     void Deliver();
     [[nodiscard]] std::string NextToken();
@@ -84,12 +94,14 @@ private:
     bool m_answerDue = false;  // the offer is known but not yet told
     bool m_broken = false;
     bool m_busy = false;       // a call or request is under way
-    bool m_creating = false;   // the request under way is CreateSession
+    Step m_step = Step::kCreate;  // of the request under way, or the last one
     bool m_stalled = false;    // a session was refused: wait for the next Bind
     std::string m_requestHandle;
     std::string m_session;     // the open session's path
     std::vector<PortalShortcut> m_wanted;
-    std::optional<std::vector<PortalShortcut>> m_sent;  // what the open session was given
+    std::optional<std::vector<PortalShortcut>> m_sent;  // what the open session holds
+    std::optional<std::set<std::string>> m_listed;      // the ids it listed
+    std::map<std::string, std::string> m_known;         // id -> trigger the desktop has had this run
     std::vector<std::string> m_activations;             // not yet delivered
 };
 
