@@ -30,9 +30,28 @@ std::string ShortcutId(int id) { return std::to_string(id); }
 
 }  // namespace
 
-WaylandHotKeyService::WaylandHotKeyService() = default;
+// What tasks and the portal's events reach the service through: they may run
+// on the portal's thread after the service went, and then do nothing.
+struct WaylandHotKeyService::Link {
+    std::recursive_mutex mutex;
+    WaylandHotKeyService* service = nullptr;
 
-WaylandHotKeyService::~WaylandHotKeyService() { ReleasePortal(); }
+    template <class Call>
+    void Run(Call call) {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (service) call(*service);
+    }
+};
+
+WaylandHotKeyService::WaylandHotKeyService() : m_link(std::make_shared<Link>()) { m_link->service = this; }
+
+WaylandHotKeyService::~WaylandHotKeyService() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_link->mutex);
+        m_link->service = nullptr;
+    }
+    ReleasePortal();
+}
 
 BOOL WaylandHotKeyService::Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
     const BOOL grabbed = m_grabs.Register(hwnd, id, modifiers, vk);
@@ -66,7 +85,7 @@ void WaylandHotKeyService::ScheduleSync(HWND hwnd) {
     const DWORD thread = os::GetTargetThreadId(hwnd);
     if (thread) m_thread = thread;
     if (!m_thread) return;
-    m_syncPosted = os::PostTask(m_thread, [this] { Sync(); }) != FALSE;
+    m_syncPosted = os::PostTask(m_thread, [link = m_link] { link->Run([](WaylandHotKeyService& s) { s.Sync(); }); }) != FALSE;
 }
 
 void WaylandHotKeyService::TellFocusOnly() {
@@ -88,8 +107,10 @@ void WaylandHotKeyService::Sync() {
     }
     std::vector<PortalShortcut> wanted = Wanted();
     if (!m_portal && !wanted.empty()) {
-        m_portal = PortalShortcuts::Open({[this](bool offered) { OnAnswered(offered); },
-                                          [this](const std::string& id) { OnActivated(id); }});
+        std::shared_ptr<Link> link = m_link;
+        m_portal = PortalShortcuts::Open(
+            {[link](bool offered) { link->Run([&](WaylandHotKeyService& s) { s.OnAnswered(offered); }); },
+             [link](const std::string& id) { link->Run([&](WaylandHotKeyService& s) { s.OnActivated(id); }); }});
         if (!m_portal) {
             OnAnswered(false);
             return;

@@ -10,8 +10,7 @@
 // The portal client lives on the registering windows' thread and is served
 // by its message loop; changes made by several calls in a row are bound
 // once, from a task posted there. Registrations come from one UI thread at a
-// time; a later thread takes the portal over. Destroy the service after the
-// threads that registered have ended.
+// time; a later thread takes the portal over.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +35,7 @@ public:
 
 private:
     enum class Reach { kUnknown, kEverywhere, kX11Focus };
+    struct Link;
     struct Key {
         HWND hwnd;
         int id;
@@ -53,6 +53,7 @@ private:
     void OnActivated(const std::string& id);
     void ReleasePortal();
 
+    std::shared_ptr<Link> m_link;
     X11HotKeyService m_grabs;
     std::mutex m_mutex;  // guards the members below it but m_portal
     std::vector<Key> m_keys;
