@@ -187,10 +187,9 @@ std::u16string CEventHandlerSound::DescribeHotKey(int id) const {
 
 void CEventHandlerSound::TellHotKeysNeedX11Focus() {
     QV_LOGW("told the user: global hotkeys work only while an X11 window has the focus");
-    if (m_owner) {
-        qv::controls::CTipWnd::ShowTipAtCtrl(kChkHotKeySwitch, m_owner,
-                                             u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效", kLongTipMs);
-    }
+    if (!m_owner) return;
+    qv::controls::CTipWnd::ShowTipAtCtrl(kChkHotKeySwitch, m_owner, u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效",
+                                         kLongTipMs);
 }
 
 void CEventHandlerSound::ShowTabTip(const qv::ui::SStringW& text) {

@@ -148,7 +148,9 @@ int FakeShortcutsPortal::OnCreateSession(sd_bus_message* m, void* self, sd_bus_e
     };
     {
         std::lock_guard lock(portal->m_mutex);
-        if (portal->m_sessions.count(session)) return sd_bus_reply_method_errorf(m, "org.freedesktop.portal.Error.Failed", "session exists");
+        if (portal->m_sessions.count(session)) {
+            return sd_bus_reply_method_errorf(m, "org.freedesktop.portal.Error.Failed", "session exists");
+        }
         Session& s = portal->m_sessions[session];
         sd_bus_add_object_vtable(portal->m_bus, &s.slot, session.c_str(), "org.freedesktop.portal.Session",
                                  sessionVtable, portal);
@@ -220,7 +222,8 @@ int FakeShortcutsPortal::OnListShortcuts(sd_bus_message* m, void* self, sd_bus_e
     int r = sd_bus_reply_method_return(m, "o", request.c_str());
     portal->Queue([portal, request, listed] {
         sd_bus_message* signal = nullptr;
-        sd_bus_message_new_signal(portal->m_bus, &signal, request.c_str(), "org.freedesktop.portal.Request", "Response");
+        sd_bus_message_new_signal(portal->m_bus, &signal, request.c_str(), "org.freedesktop.portal.Request",
+                                  "Response");
         sd_bus_message_append(signal, "u", 0u);
         sd_bus_message_open_container(signal, 'a', "{sv}");
         sd_bus_message_open_container(signal, 'e', "sv");

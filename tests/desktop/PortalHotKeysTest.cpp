@@ -86,7 +86,8 @@ protected:
 TEST_F(PortalHotKeys, PadsBecomeShortcutsRenewedOnChangeKeptAcrossRunsAndActivatedArrivesAsHotkey) {
     FakeShortcutsPortal portal;
     ASSERT_TRUE(portal.Ok());
-    SetHotKeyDescriber([](HWND, int id) { return id == 14000 ? std::u16string(u"播放“鼓掌”") : std::u16string(); });
+    SetHotKeyDescriber(
+        [](HWND, int id) { return id == 14000 ? std::u16string(u"播放“鼓掌”") : std::u16string(); });
     {
         WaylandHotKeyService service;
         ASSERT_TRUE(OnWindow(service, {}, {{14000, MOD_CONTROL | MOD_ALT, kVkA}, {14001, MOD_SHIFT, kVkF5},
@@ -166,7 +167,9 @@ TEST_P(PortalHotKeysMissing, WindowIsToldOnceThatHotkeysNeedAnX11Focus) {
     std::optional<FakeShortcutsPortal> portal;
     if (GetParam() == Desktop::kPortalWithoutShortcuts) portal.emplace(false);
     std::optional<ScopedVar> noBus;
-    if (GetParam() == Desktop::kNoSessionBus) noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    if (GetParam() == Desktop::kNoSessionBus) {
+        noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    }
     {
         WaylandHotKeyService service;
         OnWindow(service, {}, {{14000, MOD_CONTROL, kVkA}, {14001, MOD_SHIFT, kVkF5}});

@@ -85,7 +85,8 @@ void WaylandHotKeyService::ScheduleSync(HWND hwnd) {
     const DWORD thread = os::GetTargetThreadId(hwnd);
     if (thread) m_thread = thread;
     if (!m_thread) return;
-    m_syncPosted = os::PostTask(m_thread, [link = m_link] { link->Run([](WaylandHotKeyService& s) { s.Sync(); }); }) != FALSE;
+    auto sync = [link = m_link] { link->Run([](WaylandHotKeyService& s) { s.Sync(); }); };
+    m_syncPosted = os::PostTask(m_thread, sync) != FALSE;
 }
 
 void WaylandHotKeyService::TellFocusOnly() {
@@ -129,7 +130,8 @@ std::vector<PortalShortcut> WaylandHotKeyService::Wanted() {
     std::vector<PortalShortcut> wanted;
     for (const Key& k : keys) {
         const std::string id = ShortcutId(k.id);
-        const bool named = std::any_of(wanted.begin(), wanted.end(), [&](const PortalShortcut& s) { return s.id == id; });
+        const bool named =
+            std::any_of(wanted.begin(), wanted.end(), [&](const PortalShortcut& s) { return s.id == id; });
         // Ids are the shortcuts' names: a second window's same id is left out.
         if (named || os::GetTargetThreadId(k.hwnd) != thread) continue;
         wanted.push_back({id, os::Utf16ToUtf8(DescribeHotKey(k.hwnd, k.id)), k.trigger});
