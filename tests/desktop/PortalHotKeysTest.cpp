@@ -4,12 +4,12 @@
 // WM_HOTKEY; without the portal the window is told once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "PrivateBus.h"
+#include "SniPeers.h"
 #include "WindowThread.h"
 #include "platform/ui/desktop/HotKeys.h"
 #include "platform/ui/desktop/WaylandHotKeyService.h"
@@ -25,35 +25,11 @@ using Binds = std::vector<std::vector<BoundShortcut>>;
 constexpr UINT kVkA = 0x41, kVkF5 = 0x74, kVkNumpad1 = 0x61, kVkMinus = 0xBD, kVkMute = 0xAD;
 constexpr UINT kFence = WM_USER + 7;
 
-// Sets a variable for the test's life and restores it.
-class ScopedVar {
-public:
-    ScopedVar(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVar() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 class PortalHotKeys : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!m_bus.Start()) GTEST_SKIP() << "dbus-daemon is not installed";
-        m_busVar.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str());
+        m_busVar.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
     }
     void TearDown() override { SetHotKeyDescriber(nullptr); }
 
@@ -78,8 +54,8 @@ protected:
     }
 
     test::PrivateBus m_bus;
-    std::optional<ScopedVar> m_busVar;
-    ScopedVar m_noX{"DISPLAY", nullptr};  // only the portal can take the keys
+    std::optional<test::ScopedEnv> m_busVar;
+    test::ScopedEnv m_noX{"DISPLAY", ""};  // only the portal can take the keys
     std::unique_ptr<test::WindowThread> m_window = std::make_unique<test::WindowThread>();
 };
 
@@ -166,7 +142,7 @@ class PortalHotKeysMissing : public PortalHotKeys, public ::testing::WithParamIn
 TEST_P(PortalHotKeysMissing, WindowIsToldOnceThatHotkeysNeedAnX11Focus) {
     std::optional<FakeShortcutsPortal> portal;
     if (GetParam() == Desktop::kPortalWithoutShortcuts) portal.emplace(false);
-    std::optional<ScopedVar> noBus;
+    std::optional<test::ScopedEnv> noBus;
     if (GetParam() == Desktop::kNoSessionBus) {
         noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
     }
@@ -199,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PortalHotKeysMissing,
 TEST_F(PortalHotKeys, WaylandSessionGetsThePortal) {
     FakeShortcutsPortal portal;
     ASSERT_TRUE(portal.Ok());
-    ScopedVar wayland("WAYLAND_DISPLAY", "wayland-qv-test");
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-qv-test");
     ASSERT_TRUE(m_window->OnThread([&] { return RegisterHotKey(m_window->Hwnd(), 14000, MOD_ALT, kVkF5); }));
     ASSERT_TRUE(portal.WaitForBinds([](const Binds& b) { return !b.empty(); }));
     EXPECT_EQ(portal.Binds()[0][0].trigger, "ALT+F5");
