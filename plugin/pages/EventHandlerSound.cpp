@@ -12,9 +12,9 @@
 #include "plugin/app/DamagedFileNotices.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
-#include "plugin/model/RecordText.h"
 #include "plugin/cloud/CloudSoundListDownloader.h"
 #include "plugin/dialogs/SetVolumeDlg.h"
+#include "plugin/model/RecordText.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/AppPaths.h"
 

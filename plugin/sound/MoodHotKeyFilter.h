@@ -2,8 +2,8 @@
 // The sound pads' message filter: a WM_HOTKEY whose id lies in the
 // favourites' range (14000 .. 14999) plays that favourite and is consumed,
 // and so is the desktop's word that hotkeys need an X11 window's focus
-// (WM_HOTKEY_FOCUS_ONLY), which is passed on; every other message passes. Installed on the UI thread's message loop
-// while the pads page lives.
+// (WM_HOTKEY_FOCUS_ONLY), which is passed on; every other message passes.
+// Installed on the UI thread's message loop while the pads page lives.
 #include <cstdint>
 #include <functional>
 
