@@ -7,23 +7,26 @@
 #include "platform/ui/SNotifyCenter.h"
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/STabCtrl.h"
+#include "platform/ui/desktop/HotKeys.h"
 #include "plugin/app/AppEvents.h"
 #include "plugin/app/DamagedFileNotices.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
 #include "plugin/cloud/CloudSoundListDownloader.h"
 #include "plugin/dialogs/SetVolumeDlg.h"
+#include "plugin/model/RecordText.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/AppPaths.h"
 
 namespace {
 
 constexpr UINT kTipMs = 2000;
+constexpr UINT kLongTipMs = 6000;
 
 }  // namespace
 
 CEventHandlerSound::CEventHandlerSound()
-    : m_hotKeyFilter([this](int padId) { PlaySoundByCtrlId(padId); }) {}
+    : m_hotKeyFilter([this](int padId) { PlaySoundByCtrlId(padId); }, [this] { TellHotKeysNeedX11Focus(); }) {}
 
 CEventHandlerSound::~CEventHandlerSound() {
     OnDestroy();
@@ -45,6 +48,7 @@ void CEventHandlerSound::Init(CMainDlg& owner) {
     BuildDownloadPage();
     BuildHotkeyPage();
     FindPlayControls();
+    qv::desktop::SetHotKeyDescriber([this](HWND, int id) { return DescribeHotKey(id); });
     if (m_mood.IsHotKeyEnabled() == 1) m_mood.RegisterHotKeys();
     StartCloudListFetch();
     m_initialised = true;
@@ -157,6 +161,7 @@ void CEventHandlerSound::OnDestroy() {
     if (!m_owner) return;
     CSetVolumeDlg::CloseAll();
     if (m_initialised && m_mood.IsHotKeyEnabled() == 1) m_mood.UnregisterHotKeys();
+    qv::desktop::SetHotKeyDescriber(nullptr);
     m_hotKeyFilter.Remove();
     m_clock.Detach();
     m_tabs = nullptr;
@@ -171,6 +176,20 @@ void CEventHandlerSound::OnDestroy() {
 
 void CEventHandlerSound::ShowTip(int padId, const qv::ui::SStringW& text) {
     qv::controls::CTipWnd::ShowTipAtCtrl(padId, m_tabs, text, kTipMs);
+}
+
+std::u16string CEventHandlerSound::DescribeHotKey(int id) const {
+    const std::size_t index = static_cast<std::size_t>(id - CMoodConfig::kHotKeyIdBase);
+    const std::vector<SoundItem>& favourites = m_mood.GetFavorites();
+    if (id < CMoodConfig::kHotKeyIdBase || index >= favourites.size()) return {};
+    return u"播放“" + std::u16string(FieldText(favourites[index].name)) + u"”";
+}
+
+void CEventHandlerSound::TellHotKeysNeedX11Focus() {
+    QV_LOGW("told the user: global hotkeys work only while an X11 window has the focus");
+    if (!m_owner) return;
+    qv::controls::CTipWnd::ShowTipAtCtrl(kChkHotKeySwitch, m_owner, u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效",
+                                         kLongTipMs);
 }
 
 void CEventHandlerSound::ShowTabTip(const qv::ui::SStringW& text) {

@@ -132,6 +132,10 @@ private:
     void StopPlaying();
 
     void OnDestroy();
+    // What the desktop's list of shortcuts calls a favourite's hotkey.
+    std::u16string DescribeHotKey(int id) const;
+    // Hotkeys reach the program only while an X11 window has the focus.
+    void TellHotKeysNeedX11Focus();
     void ShowTip(int padId, const qv::ui::SStringW& text);
     void ShowTabTip(const qv::ui::SStringW& text);
     HWND OwnerHwnd() const;

@@ -2,6 +2,7 @@
 
 #include "platform/os/Messages.h"
 #include "platform/ui/SApplication.h"
+#include "platform/ui/desktop/HotKeys.h"
 #include "plugin/sound/MoodConfig.h"
 
 int MoodHotKeyPadId(const qv::os::MSG& msg) {
@@ -11,6 +12,10 @@ int MoodHotKeyPadId(const qv::os::MSG& msg) {
 }
 
 bool CMoodHotKeyFilter::PreTranslateMessage(const qv::os::MSG& msg) {
+    if (msg.message == qv::desktop::WM_HOTKEY_FOCUS_ONLY) {
+        if (m_focusOnly) m_focusOnly();
+        return true;
+    }
     const int padId = MoodHotKeyPadId(msg);
     if (!padId) return false;
     if (m_play) m_play(padId);

@@ -27,6 +27,13 @@ namespace {
 constexpr UINT kVkK = 0x4B, kVkF5 = 0x74, kVkF6 = 0x75, kVkF7 = 0x76, kVkF12 = 0x7B, kVkNumpad1 = 0x61;
 constexpr int kFenceId = 900;
 
+// These are tests of an X11 session's hotkeys, whatever session runs them.
+[[maybe_unused]] const bool kX11Session = [] {
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_SESSION_TYPE");
+    return true;
+}();
+
 // The window thread, with the hotkey calls made where the window lives.
 class HotKeyWindow : public test::WindowThread {
 public:

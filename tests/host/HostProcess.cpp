@@ -79,6 +79,9 @@ pid_t HostSandbox::StartCommand(const std::vector<std::string>& command,
     env["QV_TESTPLUGIN_LOG"] = m_root + "/plugin.log";
     env["QV_TESTPLUGIN_CONTROL"] = m_root + "/control";
     env.erase("QV_TESTPLUGIN_MODE");
+    // An X11 session unless the test says otherwise, whatever session runs it.
+    env.erase("WAYLAND_DISPLAY");
+    env.erase("XDG_SESSION_TYPE");
     for (const auto& [key, value] : extraEnv) env[key] = value;
 
     std::vector<std::string> entries;

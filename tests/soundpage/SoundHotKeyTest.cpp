@@ -11,8 +11,10 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
 #include "platform/ui/controls/SHotKeyCtrl.h"
+#include "platform/ui/desktop/HotKeys.h"
 #include "plugin/app/AppEvents.h"
 #include "plugin/dialogs/SInputHotKeyDlg.h"
+#include "plugin/model/RecordText.h"
 #include "plugin/pages/SoundPadMenu.h"
 #include "plugin/sound/BuiltInSounds.h"
 #include "tests/soundpage/SoundPageEnv.h"
@@ -155,6 +157,23 @@ TEST_F(SoundHotKeyTest, AClosedWindowTakesOnlyItsOwnHotkeysSubscriptionsAndFilte
     OpenWindow();
     EXPECT_EQ(Registered().size(), 8u);
     EXPECT_EQ(Press(kNum(8)), 14007);
+}
+
+// In a Wayland session the desktop lists the favourites' hotkeys by their
+// sounds' names, and its word that hotkeys need an X11 window's focus
+// becomes a tip at the switch.
+TEST_F(SoundHotKeyTest, DesktopNamesTheHotkeysAndItsFocusOnlyWordIsATip) {
+    OpenWindow();
+    const std::u16string first(FieldText(Page().Mood().GetFavorites()[0].name));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(desktop::DescribeHotKey(m_hidden->GetHwnd(), 14000), u"播放“" + first + u"”");
+
+    qv::os::PostMessage(m_hidden->GetHwnd(), desktop::WM_HOTKEY_FOCUS_ONLY, 0, 0);
+    PumpThroughFilters();
+    EXPECT_EQ(TipText(), u"此桌面不支持全局热键，仅在X11窗口获得焦点时有效");
+
+    CloseWindow();
+    EXPECT_EQ(desktop::DescribeHotKey(m_hidden->GetHwnd(), 14000), u"Hotkey 14000");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/audio/Mp3Source.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
+#include "tests/desktop/FakeShortcutsPortal.h"
 #include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
 #include "tests/desktop/XvfbServer.h"
@@ -317,6 +318,86 @@ TEST_F(SoundOnX, ANewUsersFavouritesPlayByClickAndByHotkeyWithTheWindowHidden) {
     EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_favourites_hotkeys_on_cn.png"));
     CloseAndExpectTheEnd();
     EXPECT_EQ(m_card.Count("> 90 00 00 00 00"), 1);
+}
+
+// In a Wayland session (XWayland's display here) whose desktop portal offers
+// global shortcuts: the switch binds the favourites' hotkeys there, a hotkey
+// deleted from a pad's menu binds the rest anew, and the portal's Activated
+// plays the favourite.
+TEST_F(SoundOnX, InAWaylandSessionThePortalsShortcutsPlayTheFavourites) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "dbus-daemon is not available";
+    ScopedEnv busEnv("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    FakeShortcutsPortal portal;
+    ASSERT_TRUE(portal.Ok());
+    StartProgram({{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}, {"WAYLAND_DISPLAY", "wayland-qv-test"}});
+    const auto ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+
+    ClickAt(ui->HotkeySwitch());
+    ASSERT_TRUE(portal.WaitForBinds([](const auto& binds) { return !binds.empty(); }));
+    const std::vector<BoundShortcut> first = portal.Binds()[0];
+    ASSERT_EQ(first.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(first[i].id, std::to_string(14000 + i));
+        EXPECT_EQ(first[i].trigger, "KP_" + std::to_string(i + 1));
+        EXPECT_EQ(first[i].description.rfind("播放“", 0), 0u) << first[i].description;
+    }
+
+    ClickAt(ui->Favourite(0, 3), 3);
+    const auto menu = m_client->WaitForPopup(2 * 28);
+    ASSERT_TRUE(menu);
+    ClickAt(MenuItem(*menu, 2));  // 删除热键
+    ASSERT_TRUE(portal.WaitForBinds([](const auto& binds) { return binds.size() >= 2; }));
+    std::vector<BoundShortcut> second = first;
+    second.erase(second.begin() + 3);
+    EXPECT_EQ(portal.Binds().back(), second);
+    EXPECT_TRUE(portal.WaitForOpenSessions(1));
+
+    m_output.Mark();
+    portal.Activate("14001");
+    EXPECT_GT(m_output.NextSound(0.3).seconds, 0.3);
+    CloseAndExpectTheEnd();
+    EXPECT_TRUE(portal.WaitForOpenSessions(0));
+}
+
+// In a Wayland session whose portal has no global shortcuts, turning the
+// hotkeys on says once, in a tip at the switch, that they need an X11
+// window's focus; the log says so too.
+TEST_F(SoundOnX, InAWaylandSessionWithoutThePortalTheUserIsToldOnce) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "dbus-daemon is not available";
+    ScopedEnv busEnv("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    FakeShortcutsPortal portal(false);
+    ASSERT_TRUE(portal.Ok());
+    StartProgram({{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}, {"WAYLAND_DISPLAY", "wayland-qv-test"}});
+    const auto ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+    const std::string log = m_box.StateFolder() + "/log/default.log";
+    auto told = [&] {
+        const std::string text = ReadFileText(log);
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("told the user", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+
+    ClickAt(ui->HotkeySwitch());
+    const auto tip = m_client->WaitForWindow("tooltip");
+    ASSERT_TRUE(tip);
+    EXPECT_LE(tip->Bottom(), ui->HotkeySwitch().y + 2);
+    EXPECT_TRUE(m_client->SaveShot(Around(ui->area, *tip), "sound/program_hotkeys_need_x11_focus_cn.png"));
+    EXPECT_TRUE(Eventually([&] { return told() == 1; }));
+    EXPECT_NE(ReadFileText(log).find("offers no global shortcuts"), std::string::npos);
+
+    // Off and on again: not again.
+    ClickAt(ui->HotkeySwitch());
+    ASSERT_TRUE(Eventually([&] { return MoodInt(u"Config", u"EnableHotKey") == 0; }));
+    ClickAt(ui->HotkeySwitch());
+    ASSERT_TRUE(Eventually([&] { return MoodInt(u"Config", u"EnableHotKey") == 1; }));
+    Sleep(1000);
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(portal.Binds().empty());
+    CloseAndExpectTheEnd();
 }
 
 // A local MP3 file added with the "+" pad through the file dialog and the

@@ -4,6 +4,15 @@
 // virtual key << 16) on the window's own thread, whichever program has the
 // focus. Modifier bits and virtual-key codes keep their Windows values, since
 // stored settings hold them.
+//
+// In an X11 session the keys are grabbed on the X server. In a Wayland
+// session the grabs (through XWayland) see only keys typed into X windows,
+// so the hotkeys are also bound as the desktop portal's global shortcuts
+// where the portal offers them.
+#include <functional>
+#include <string>
+
+#include "platform/os/Messages.h"
 #include "platform/os/Types.h"
 
 namespace qv::desktop {
@@ -12,6 +21,11 @@ constexpr UINT MOD_ALT = 0x0001;
 constexpr UINT MOD_CONTROL = 0x0002;
 constexpr UINT MOD_SHIFT = 0x0004;
 constexpr UINT MOD_WIN = 0x0008;
+
+// Posted once per run (wParam and lParam 0) to a window that registers a
+// hotkey in a Wayland session whose desktop offers no global shortcuts: the
+// hotkeys then fire only while an X11 window has the focus.
+constexpr UINT WM_HOTKEY_FOCUS_ONLY = WM_APP + 0x0312;
 
 class IHotKeyService {
 public:
@@ -32,5 +46,13 @@ void SetHotKeyService(IHotKeyService* service);
 
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hwnd, int id);
+
+// Names a registered hotkey where the desktop lists the program's shortcuts
+// for the user. Called on the registering window's thread; empty or no
+// describer gives a generic name. Null removes it.
+using HotKeyDescriber = std::function<std::u16string(HWND hwnd, int id)>;
+void SetHotKeyDescriber(HotKeyDescriber describer);
+// The name for (hwnd, id) under the describer in use.
+[[nodiscard]] std::u16string DescribeHotKey(HWND hwnd, int id);
 
 }  // namespace qv::desktop

@@ -1,7 +1,9 @@
 #pragma once
-// Windows virtual-key codes mapped to X11 keysyms, for key grabs.
+// Windows virtual-key codes mapped to X11 keysyms, for key grabs, and to
+// the keysyms' names, for the desktop portal's shortcut triggers.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/os/Types.h"
 
@@ -15,5 +17,7 @@ struct KeySymMapping {
 };
 
 std::optional<KeySymMapping> KeySymForVirtualKey(UINT vk);
+// "a", "F5", "KP_1", "XF86AudioMute"...; nothing for a key without a keysym.
+std::optional<std::string> KeyNameForVirtualKey(UINT vk);
 
 }  // namespace qv::desktop
