@@ -112,9 +112,98 @@ TEST_F(TrayOnPrivateBus, ShowsTipAndIconAndFollowsModifyAndDelete) {
     EXPECT_TRUE(gone);
 }
 
-TEST_F(TrayOnPrivateBus, AbsentWithoutAWatcher) {
-    EXPECT_FALSE(Notify(NIM_ADD, IconData(window_.Hwnd())));
+// A tray that starts after the program, and one that restarts: the item
+// registers with each new watcher within a second, and the service says
+// whether a tray shows it.
+TEST_F(TrayOnPrivateBus, RegistersWithEachWatcherThatComesLater) {
+    ASSERT_TRUE(Notify(NIM_ADD, IconData(window_.Hwnd())));
+    EXPECT_FALSE(TrayShowsIcons());
+    std::string name;
+    for (int start = 0; start < 2; ++start) {
+        FakeWatcher watcher;
+        ASSERT_TRUE(watcher.Ok());
+        ASSERT_TRUE(watcher.WaitForItems(1, 1000)) << "start " << start;
+        ASSERT_EQ(watcher.Items().size(), 1u);
+        if (start == 0) name = watcher.Items()[0];
+        EXPECT_EQ(watcher.Items()[0], name);
+        for (int i = 0; i < 100 && !TrayShowsIcons(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(TrayShowsIcons());
+    }
+    // The last watcher has gone.
+    for (int i = 0; i < 100 && TrayShowsIcons(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(TrayShowsIcons());
+    EXPECT_TRUE(Notify(NIM_DELETE, IconData(window_.Hwnd())));
     EXPECT_FALSE(Notify(NIM_DELETE, IconData(window_.Hwnd())));
+}
+
+std::vector<TrayMenuItem> Menu(bool aboutEnabled) {
+    std::vector<TrayMenuItem> menu(4);
+    menu[0].id = 7;
+    menu[0].text = u"显示主界面";
+    menu[1].id = 9;
+    menu[1].text = u"关于_me";
+    menu[1].enabled = aboutEnabled;
+    menu[2].separator = true;
+    menu[3].id = 10;
+    menu[3].text = u"退出";
+    return menu;
+}
+
+// The menu as a tray that draws it reads it: the item names its dbusmenu
+// object, whose layout carries the labels, states and separators, whose
+// "clicked" reaches the window as the item's command, and whose changes are
+// announced.
+TEST_F(TrayOnPrivateBus, ItsMenuIsPublishedForTraysThatDrawItThemselves) {
+    FakeWatcher watcher;
+    ASSERT_TRUE(watcher.Ok());
+    NotifyIconData data = IconData(window_.Hwnd());
+    data.flags |= NIF_MENU;
+    data.menu = Menu(true);
+    ASSERT_TRUE(Notify(NIM_ADD, data));
+    ASSERT_TRUE(watcher.WaitForItems(1, 1000));
+    test::MenuClient menu(watcher.Items()[0]);
+    EXPECT_EQ(menu.Path(), "/MenuBar");
+
+    using Entry = test::MenuClient::Entry;
+    auto layout = menu.Layout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->second, (std::vector<Entry>{{7, "显示主界面", true, ""},
+                                                 {9, "关于__me", true, ""},
+                                                 {0x10002, "", true, "separator"},
+                                                 {10, "退出", true, ""}}));
+    EXPECT_EQ(menu.AboutToShow(0), std::optional<bool>(false));
+    EXPECT_TRUE(menu.Event(0, "opened"));
+    EXPECT_FALSE(menu.Event(12345, "clicked"));  // no such entry
+    for (int id : {10, 7}) {
+        ASSERT_TRUE(menu.Event(id, "clicked"));
+        auto m = window_.Next();
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->message, static_cast<UINT>(WM_COMMAND));
+        EXPECT_EQ(m->wParam, static_cast<WPARAM>(id));
+        EXPECT_EQ(m->thread, window_.ThreadId());
+    }
+
+    // A change is announced and shows in the next layout; a disabled item
+    // and a separator do nothing when clicked.
+    test::SignalCounter updates("com.canonical.dbusmenu", "LayoutUpdated");
+    data.flags = NIF_MENU;
+    data.menu = Menu(false);
+    ASSERT_TRUE(Notify(NIM_MODIFY, data));
+    EXPECT_TRUE(updates.WaitFor(1, 5000));
+    const auto changed = menu.Layout();
+    ASSERT_TRUE(changed);
+    EXPECT_GT(changed->first, layout->first);
+    EXPECT_FALSE(changed->second.at(1).enabled);
+    ASSERT_TRUE(menu.Event(9, "clicked"));
+    ASSERT_TRUE(menu.Event(0x10002, "clicked"));
+    ASSERT_TRUE(menu.Event(7, "clicked"));
+    auto m = window_.Next();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->wParam, 7u);  // only the enabled item's command came
+    // The same menu again changes nothing.
+    ASSERT_TRUE(Notify(NIM_MODIFY, data));
+    EXPECT_EQ(menu.Layout()->first, changed->first);
+    EXPECT_TRUE(Notify(NIM_DELETE, data));
 }
 
 TEST(TrayWithoutBus, AbsentCleanly) {

@@ -29,6 +29,7 @@ public:
     int ShownIcons() const { return shown_; }
 
     BOOL NotifyIcon(DWORD message, const desktop::NotifyIconData& data) override;
+    bool ShowsIcons() override { return shown_ > 0; }
 
 private:
     bool present_ = true;

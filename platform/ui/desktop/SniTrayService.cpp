@@ -33,8 +33,17 @@ BOOL Shell_NotifyIcon(DWORD message, const NotifyIconData& data) {
     return TrayService().NotifyIcon(message, data);
 }
 
+bool TrayShowsIcons() { return TrayService().ShowsIcons(); }
+
 SniTrayService::SniTrayService() = default;
 SniTrayService::~SniTrayService() = default;
+
+bool SniTrayService::ShowsIcons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [key, item] : items_)
+        if (item->Registered()) return true;
+    return false;
+}
 
 BOOL SniTrayService::NotifyIcon(DWORD message, const NotifyIconData& data) {
     const Key key{data.hwnd, data.id};

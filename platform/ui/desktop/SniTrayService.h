@@ -16,6 +16,7 @@ public:
     SniTrayService();
     ~SniTrayService() override;
     BOOL NotifyIcon(DWORD message, const NotifyIconData& data) override;
+    bool ShowsIcons() override;
 
 private:
     using Key = std::pair<HWND, UINT>;
