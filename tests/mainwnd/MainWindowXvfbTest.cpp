@@ -285,6 +285,73 @@ TEST_F(MainWindowOnX, ClosedToTheTrayItKeepsTheSessionUntilTheTraysExit) {
     EXPECT_EQ(m_card.Count(kSessionOpen), 1);
 }
 
+// A tray that starts after the program: until then, closing to the tray
+// minimises the window; then the icon registers within a second and its
+// menu, as a tray that draws it reads it, shows the window, opens the about
+// box and ends the run.
+TEST_F(MainWindowOnX, ATrayThatStartsLaterGetsTheIconAndItsMenu) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "dbus-daemon is not available";
+    ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    WriteSettings(0);
+    m_pid = StartProgram(bus.Address());
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen));
+    const auto id = m_client->WindowId(kMainTitle);
+    ASSERT_TRUE(id);
+    Settle();
+
+    ClickCaption(*main, 36);
+    if (!m_x.WindowManager().empty()) {
+        bool iconic = false;
+        for (int i = 0; i < 500 && !iconic; ++i, Sleep(20)) {
+            const auto state = m_client->Property(*id, "WM_STATE");
+            iconic = !state.empty() && state[0] == 3;  // IconicState
+        }
+        EXPECT_TRUE(iconic) << "not minimised";
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(m_client->FindWindow(kMainTitle)) << "closed with no tray to bring it back";
+    }
+    EXPECT_TRUE(StillRunning(m_pid));
+    EXPECT_EQ(m_card.Count(kSessionClose), 0);
+
+    FakeWatcher watcher;
+    ASSERT_TRUE(watcher.Ok());
+    ASSERT_TRUE(watcher.WaitForItems(1, 1000)) << "the icon did not register with the new tray";
+    MenuClient menu(watcher.Items()[0]);
+    const auto layout = menu.Layout();
+    ASSERT_TRUE(layout);
+    std::vector<std::string> labels;
+    for (const auto& entry : layout->second) labels.push_back(entry.type == "separator" ? "-" : entry.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"显示主界面", "关于", "-", "退出"}));
+    auto idOf = [&](const std::string& label) {
+        for (const auto& entry : layout->second)
+            if (entry.label == label) return entry.id;
+        return -1;
+    };
+
+    // Now the window closes to the tray, and the menu brings it back.
+    ASSERT_TRUE(menu.Event(idOf("显示主界面"), "clicked"));
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    Settle();
+    ClickCaption(*main, 36);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    ASSERT_TRUE(menu.Event(idOf("显示主界面"), "clicked"));
+    ASSERT_TRUE(m_client->WaitForWindow(kMainTitle));
+
+    ASSERT_TRUE(menu.Event(idOf("关于"), "clicked"));
+    const auto about = m_client->WaitForWindow("about");
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/tray_about.png"));
+    ASSERT_TRUE(menu.Event(idOf("退出"), "clicked"));
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_EQ(m_card.Count(kSessionClose), 1);
+}
+
 // Every way a run ends, with or without the card and with a catalogue that
 // answers or one that never does: the process is gone soon after its
 // window (the time is printed; the program aims at half a second), it
