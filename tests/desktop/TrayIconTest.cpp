@@ -7,15 +7,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeSystemTray.h"
 #include "PrivateBus.h"
 #include "SniPeers.h"
 #include "WindowThread.h"
+#include "XvfbServer.h"
 
 namespace qv::desktop {
 namespace {
@@ -208,10 +212,77 @@ TEST_F(TrayOnPrivateBus, ItsMenuIsPublishedForTraysThatDrawItThemselves) {
 
 TEST(TrayWithoutBus, AbsentCleanly) {
     ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    ScopedEnv display("DISPLAY", "");
     test::WindowThread window;
     NotifyIconData data = IconData(window.Hwnd());
     EXPECT_FALSE(window.OnThread([&] { return Shell_NotifyIcon(NIM_ADD, data); }));
     EXPECT_FALSE(window.OnThread([&] { return Shell_NotifyIcon(NIM_MODIFY, data); }));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    for (int waited = 0; !done(); waited += 10) {
+        if (waited >= timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// One colour in every size given; the tray picks one by its own size.
+std::vector<TrayIconImage> Icon(std::uint32_t small, std::uint32_t large) {
+    return {{16, 16, std::vector<std::uint32_t>(16 * 16, small)}, {32, 32, std::vector<std::uint32_t>(32 * 32, large)}};
+}
+
+// With no session bus, an XEmbed System Tray manager that starts after the
+// program gets the icon: it docks, is drawn at the tray's size from the size
+// that fits, follows changes, takes left and right clicks, and docks again
+// with the next manager when the first goes.
+TEST(TrayOnXEmbed, DocksWithEachManagerDrawsTheIconAndTakesClicks) {
+    test::XvfbServer x;
+    if (!x.Start("320x240")) GTEST_SKIP() << "Xvfb is not available";
+    ScopedEnv display("DISPLAY", x.Display());
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    test::WindowThread window;
+    NotifyIconData data = IconData(window.Hwnd());
+    data.icon = Icon(0xFFFF0000u, 0x8000FF00u);  // half-transparent green over the tray's grey
+    ASSERT_TRUE(window.OnThread([&] { return Shell_NotifyIcon(NIM_ADD, data); }));
+    EXPECT_FALSE(TrayShowsIcons());
+
+    const std::uint32_t grey = 0x404040, blend = 0x20A020;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        test::FakeSystemTray tray(x.Display());
+        ASSERT_TRUE(tray.Start());
+        ASSERT_TRUE(tray.WaitForIcon(5000)) << "the icon did not dock";
+        EXPECT_TRUE(WaitUntil([] { return TrayShowsIcons(); }));
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(WaitUntil([&] {
+            pixels = tray.IconPixels();
+            return pixels.size() == 24u * 24u && pixels.front() == blend && pixels.back() == blend;
+        })) << std::hex << (pixels.empty() ? 0 : pixels.front()) << " instead of " << blend << " over " << grey;
+
+        for (auto [button, down, up] : {std::tuple{1, 0x201, 0x202}, std::tuple{3, 0x204, 0x205}}) {
+            tray.ClickIcon(button);
+            for (LPARAM expected : {down, up}) {
+                auto m = window.Next();
+                ASSERT_TRUE(m);
+                EXPECT_EQ(m->message, kTrayCallback);
+                EXPECT_EQ(m->wParam, kTrayId);
+                EXPECT_EQ(m->lParam, expected);
+                EXPECT_EQ(m->thread, window.ThreadId());
+            }
+        }
+        if (start == 0) {
+            data.flags = NIF_ICON;
+            data.icon = Icon(0xFF0000FFu, 0xFF0000FFu);
+            ASSERT_TRUE(window.OnThread([&] { return Shell_NotifyIcon(NIM_MODIFY, data); }));
+            EXPECT_TRUE(WaitUntil([&] { return tray.IconPixels().front() == 0x0000FF; }));
+            data.icon = Icon(0xFFFF0000u, 0x8000FF00u);
+            ASSERT_TRUE(window.OnThread([&] { return Shell_NotifyIcon(NIM_MODIFY, data); }));
+        }
+    }
+    // The last manager went.
+    EXPECT_TRUE(WaitUntil([] { return !TrayShowsIcons(); }));
+    EXPECT_TRUE(window.OnThread([&] { return Shell_NotifyIcon(NIM_DELETE, data); }));
 }
 
 }  // namespace

@@ -331,6 +331,7 @@ TEST_F(TrayOnBusTest, TheItemShowsTheWindowAndItsMenuEndsTheRun) {
 
 TEST_F(TrayOnBusTest, WithoutABusThereIsNoTrayAndTheProgramRuns) {
     ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    ScopedEnv display("DISPLAY", "");  // nor an X display for an XEmbed tray
     Start(1);
     Run([this] {
         ASSERT_TRUE(MainShows());
