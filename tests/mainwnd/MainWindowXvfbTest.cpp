@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/desktop/FakeSystemTray.h"
 #include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
 #include "tests/desktop/XvfbServer.h"
@@ -347,6 +348,48 @@ TEST_F(MainWindowOnX, ATrayThatStartsLaterGetsTheIconAndItsMenu) {
     ASSERT_TRUE(about);
     EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/tray_about.png"));
     ASSERT_TRUE(menu.Event(idOf("退出"), "clicked"));
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_EQ(m_card.Count(kSessionClose), 1);
+}
+
+// With no session bus, an XEmbed tray (as with openbox and a stand-alone
+// tray) shows the icon: a left click hides and shows the window, closing
+// goes to the tray, and a right click opens the tray menu at the pointer,
+// at the screen's edge on the pointer's other side, where its exit ends the
+// run.
+TEST_F(MainWindowOnX, AnXEmbedTrayShowsTheIconAndOpensItsMenu) {
+    WriteSettings(0);
+    FakeSystemTray tray(m_x.Display());
+    ASSERT_TRUE(tray.Start());
+    m_pid = StartProgram();
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen));
+    ASSERT_TRUE(tray.WaitForIcon(15000)) << "the icon did not dock";
+    Settle();
+
+    tray.ClickIcon(1);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    tray.ClickIcon(1);
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    Settle();
+    ClickCaption(*main, 36);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    Sleep(300);
+    EXPECT_TRUE(StillRunning(m_pid));
+    EXPECT_EQ(m_card.Count(kSessionClose), 0);
+
+    tray.ClickIcon(3);
+    const auto menu = WaitForMenu();
+    ASSERT_TRUE(menu);
+    const auto [iconX, iconY] = tray.IconCorner();
+    const int px = iconX + FakeSystemTray::kIconSize / 2, py = iconY + FakeSystemTray::kIconSize / 2;
+    EXPECT_FALSE(px >= menu->x && px < menu->Right() && py >= menu->y && py < menu->y + menu->height)
+        << "the pointer rests on the menu";
+    EXPECT_TRUE(m_client->SaveShot(*menu, "mainwnd/xembed_tray_menu.png", 4));
+    ClickMenuItem(*menu, 2, 1);  // Exit, below a separator
     EXPECT_TRUE(Exited(m_pid));
     m_pid = -1;
     EXPECT_EQ(m_card.Count(kSessionClose), 1);
