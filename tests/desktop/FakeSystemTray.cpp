@@ -120,11 +120,47 @@ std::vector<std::uint32_t> FakeSystemTray::IconPixels() {
     return pixels;
 }
 
-void FakeSystemTray::ClickIcon(int button) {
-    xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
+void FakeSystemTray::PointerToIcon() {
     const auto [x, y] = IconCorner();
-    xcb_test_fake_input(conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x + kIconSize / 2),
-                        static_cast<std::int16_t>(y + kIconSize / 2), 0);
+    PointerTo(x + kIconSize / 2, y + kIconSize / 2);
+}
+
+void FakeSystemTray::PointerTo(int x, int y) {
+    xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
+    xcb_test_fake_input(conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), 0);
+    free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    xcb_disconnect(conn);
+}
+
+std::optional<std::tuple<int, int, int, int>> FakeSystemTray::FindTopLevel(const std::string& name) {
+    xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
+    std::optional<std::tuple<int, int, int, int>> found;
+    auto* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, m_root), nullptr);
+    const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+    for (int i = 0; i < count && !found; ++i) {
+        const xcb_window_t w = xcb_query_tree_children(tree)[i];
+        auto* attrs = xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr);
+        auto* title = xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
+                                             nullptr);
+        auto* geometry = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr);
+        if (attrs && title && geometry && attrs->map_state == XCB_MAP_STATE_VIEWABLE &&
+            std::string(static_cast<const char*>(xcb_get_property_value(title)),
+                        static_cast<std::size_t>(xcb_get_property_value_length(title))) == name) {
+            found = std::make_tuple(geometry->x, geometry->y, geometry->width, geometry->height);
+        }
+        std::free(attrs);
+        std::free(title);
+        std::free(geometry);
+    }
+    std::free(tree);
+    xcb_disconnect(conn);
+    return found;
+}
+
+void FakeSystemTray::ClickIcon(int button) {
+    PointerToIcon();
+    xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
     xcb_test_fake_input(conn, XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(conn, XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));  // the server took it all

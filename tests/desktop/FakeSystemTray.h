@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace qv::test {
@@ -35,6 +36,11 @@ public:
     std::vector<std::uint32_t> IconPixels();
     // A click on the first icon: button 1 left, 3 right.
     void ClickIcon(int button);
+    // The pointer to the middle of the first icon, or elsewhere.
+    void PointerToIcon();
+    void PointerTo(int x, int y);
+    // A mapped top-level window with that WM_NAME: (x, y, width, height).
+    std::optional<std::tuple<int, int, int, int>> FindTopLevel(const std::string& name);
 
 private:
     static constexpr int kMargin = 4;

@@ -260,6 +260,18 @@ TEST(TrayOnXEmbed, DocksWithEachManagerDrawsTheIconAndTakesClicks) {
             return pixels.size() == 24u * 24u && pixels.front() == blend && pixels.back() == blend;
         })) << std::hex << (pixels.empty() ? 0 : pixels.front()) << " instead of " << blend << " over " << grey;
 
+        // Resting on the icon shows the tip, inside the screen, until the
+        // pointer leaves.
+        tray.PointerToIcon();
+        std::optional<std::tuple<int, int, int, int>> tip;
+        EXPECT_TRUE(WaitUntil([&] { return (tip = tray.FindTopLevel("Quorvel")).has_value(); })) << "no tip";
+        if (tip) {
+            const auto [tx, ty, tw, th] = *tip;
+            EXPECT_TRUE(tx >= 0 && ty >= 0 && tx + tw <= 320 && ty + th <= 240 && tw > 10 && th > 5);
+        }
+        tray.PointerTo(10, 200);
+        EXPECT_TRUE(WaitUntil([&] { return !tray.FindTopLevel("Quorvel"); })) << "the tip stayed";
+
         for (auto [button, down, up] : {std::tuple{1, 0x201, 0x202}, std::tuple{3, 0x204, 0x205}}) {
             tray.ClickIcon(button);
             for (LPARAM expected : {down, up}) {

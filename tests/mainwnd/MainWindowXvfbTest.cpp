@@ -318,6 +318,11 @@ TEST_F(MainWindowOnX, ATrayThatStartsLaterGetsTheIconAndItsMenu) {
     EXPECT_TRUE(StillRunning(m_pid));
     EXPECT_EQ(m_card.Count(kSessionClose), 0);
 
+    // The item's answer says the program's loop is serving its bus (the
+    // start's parameter sync keeps it busy a while on a loaded machine);
+    // from then on a new tray gets the item within a second.
+    TrayHost host;
+    EXPECT_EQ(host.Text("org.kde.StatusNotifierItem-" + std::to_string(m_pid) + "-1", "Title"), "Quorvel");
     FakeWatcher watcher;
     ASSERT_TRUE(watcher.Ok());
     ASSERT_TRUE(watcher.WaitForItems(1, 1000)) << "the icon did not register with the new tray";

@@ -203,7 +203,13 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const NotifyIconD
 
     item->ownerThread_ = os::GetCurrentThreadId();
     item->fd_ = sd_bus_get_fd(item->bus_);
-    os::WatchFd(item->fd_, os::kFdRead, [self](int, unsigned) { self->Process(); });
+    // Messages read off the socket during a call wait in sd-bus's queue,
+    // which the fd does not show: a due timeout of 0 says so.
+    os::WatchFd(item->fd_, os::kFdRead, [self](int, unsigned) { self->Process(); },
+                [self] {
+                    std::uint64_t due = 1;
+                    return sd_bus_get_timeout(self->bus_, &due) > 0 && due == 0;
+                });
     item->Process();  // requests read while waiting for the watcher
     return item;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
@@ -19,6 +20,8 @@ constexpr std::uint32_t kRequestDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr std::uint32_t kXEmbedMapped = 1;  // _XEMBED_INFO flags
 constexpr int kFirstSize = 22;              // until the tray gives its own
 constexpr int kRowsPerPut = 32;             // keeps each put_image request small
+constexpr UINT kTipDelayMs = 500;
+constexpr UINT_PTR kTipTimer = 1;
 
 xcb_atom_t Atom(xcb_connection_t* conn, const std::string& name) {
     xcb_intern_atom_reply_t* reply =
@@ -74,14 +77,24 @@ std::unique_ptr<XEmbedTrayIcon> XEmbedTrayIcon::Create(const NotifyIconData& dat
     icon->m_ownerThread = os::GetCurrentThreadId();
     icon->m_fd = xcb_get_file_descriptor(icon->m_conn);
     XEmbedTrayIcon* self = icon.get();
-    os::WatchFd(icon->m_fd, os::kFdRead, [self](int, unsigned) { self->Process(); });
+    os::WatchFd(icon->m_fd, os::kFdRead, [self](int, unsigned) { self->Process(); },
+                [self] { return self->HasQueuedEvent(); });
+    icon->m_timer = os::CreateTarget([self](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg == WM_TIMER) self->ShowTip();
+        return 0;
+    });
     return icon;
 }
 
 XEmbedTrayIcon::~XEmbedTrayIcon() {
     if (!m_conn) return;
-    if (m_fd >= 0 && os::GetCurrentThreadId() == m_ownerThread) os::UnwatchFd(m_fd);
+    if (os::GetCurrentThreadId() == m_ownerThread) {
+        if (m_fd >= 0) os::UnwatchFd(m_fd);
+        if (m_timer) os::DestroyTarget(m_timer);
+    }
     Undock();
+    m_tipWindow.reset();
+    std::free(m_queued);
     xcb_disconnect(m_conn);
 }
 
@@ -99,6 +112,9 @@ bool XEmbedTrayIcon::Connect() {
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     m_root = it.data->root;
     m_depth = it.data->root_depth;
+    m_screenWidth = it.data->width_in_pixels;
+    m_screenHeight = it.data->height_in_pixels;
+    m_tipWindow = std::make_unique<XEmbedTipWindow>(m_conn, m_root, m_depth);
     m_selection = Atom(m_conn, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
     m_opcode = Atom(m_conn, "_NET_SYSTEM_TRAY_OPCODE");
     m_managerAtom = Atom(m_conn, "MANAGER");
@@ -156,7 +172,9 @@ void XEmbedTrayIcon::Dock() {
     m_width = m_height = kFirstSize;
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE,
                                     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                        XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                                        XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                        XCB_EVENT_MASK_POINTER_MOTION};
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, kFirstSize, kFirstSize, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
                       values);
@@ -182,13 +200,23 @@ void XEmbedTrayIcon::Dock() {
 }
 
 void XEmbedTrayIcon::Undock() {
+    HideTip();
     if (m_window) xcb_destroy_window(m_conn, m_window);
     m_window = 0;
     m_docked = false;
     xcb_flush(m_conn);
 }
 
+bool XEmbedTrayIcon::HasQueuedEvent() {
+    if (!m_queued) m_queued = xcb_poll_for_queued_event(m_conn);
+    return m_queued != nullptr;
+}
+
 void XEmbedTrayIcon::Process() {
+    if (void* queued = std::exchange(m_queued, nullptr)) {
+        OnEvent(queued);
+        std::free(queued);
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
         OnEvent(event);
         std::free(event);
@@ -246,13 +274,44 @@ void XEmbedTrayIcon::OnEvent(const void* raw) {
         const auto* b = static_cast<const xcb_button_press_event_t*>(raw);
         const bool press = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
         if (b->event != m_window) break;
+        HideTip();
         if (b->detail == 1) Click(press ? WM_LBUTTONDOWN : WM_LBUTTONUP);
         if (b->detail == 3) Click(press ? WM_RBUTTONDOWN : WM_RBUTTONUP);
         break;
     }
+    case XCB_ENTER_NOTIFY: {
+        const auto* e = static_cast<const xcb_enter_notify_event_t*>(raw);
+        if (e->event == m_window) PointerAt(e->root_x, e->root_y);
+        break;
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto* e = static_cast<const xcb_motion_notify_event_t*>(raw);
+        if (e->event == m_window) PointerAt(e->root_x, e->root_y);
+        break;
+    }
+    case XCB_LEAVE_NOTIFY:
+        if (static_cast<const xcb_leave_notify_event_t*>(raw)->event == m_window) HideTip();
+        break;
     default:
         break;
     }
+}
+
+// Resting on the icon shows the tip; moves while it shows leave it in place.
+void XEmbedTrayIcon::PointerAt(int x, int y) {
+    m_pointerX = x;
+    m_pointerY = y;
+    if (!m_tipWindow->Shown()) os::SetTimer(m_timer, kTipTimer, kTipDelayMs);
+}
+
+void XEmbedTrayIcon::ShowTip() {
+    os::KillTimer(m_timer, kTipTimer);
+    if (m_docked) m_tipWindow->Show(m_tip, m_pointerX, m_pointerY, m_screenWidth, m_screenHeight);
+}
+
+void XEmbedTrayIcon::HideTip() {
+    if (m_timer) os::KillTimer(m_timer, kTipTimer);
+    if (m_tipWindow) m_tipWindow->Hide();
 }
 
 // The tray's background (the window's is its parent's), with the icon over it.

@@ -4,7 +4,8 @@
 // XEmbed. It docks while enabled and a manager is there, again when a new
 // manager announces itself (MANAGER on the root window), draws the icon at
 // the size the tray gives it over the tray's background, and posts clicks
-// to the icon's window as the tray callback message. Its own xcb
+// to the icon's window as the tray callback message; resting on it shows
+// the tip. Its own xcb
 // connection is served by the message loop of the thread that created it.
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/desktop/TrayIcon.h"
+#include "platform/ui/desktop/XEmbedTipWindow.h"
 
 struct xcb_connection_t;
 
@@ -38,17 +40,30 @@ private:
     [[nodiscard]] bool Connect();
     void Store(const NotifyIconData& data);
     void Process();
+    // Whether an event read during a round trip waits in xcb's queue, which
+    // the fd does not show; it is kept for Process.
+    bool HasQueuedEvent();
     void OnEvent(const void* event);
     void Dock();
     void Undock();
     void Draw();
     void Click(UINT message);
+    void PointerAt(int x, int y);
+    void ShowTip();
+    void HideTip();
 
     xcb_connection_t* m_conn = nullptr;
+    void* m_queued = nullptr;  // an xcb event taken off the queue, not yet handled
     int m_fd = -1;
     DWORD m_ownerThread = 0;
     std::uint32_t m_root = 0;
     std::uint8_t m_depth = 0;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    HWND m_timer = nullptr;  // times the rest before the tip
+    std::unique_ptr<XEmbedTipWindow> m_tipWindow;
+    int m_pointerX = 0;
+    int m_pointerY = 0;
     std::uint32_t m_selection = 0;  // _NET_SYSTEM_TRAY_S<screen>
     std::uint32_t m_opcode = 0;     // _NET_SYSTEM_TRAY_OPCODE
     std::uint32_t m_managerAtom = 0;
