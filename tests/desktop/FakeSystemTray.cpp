@@ -133,6 +133,22 @@ void FakeSystemTray::PointerTo(int x, int y) {
     xcb_disconnect(conn);
 }
 
+std::pair<int, int> FakeSystemTray::IconMinSize() {
+    std::pair<int, int> size{1, 1};
+    const auto icon = WaitForIcon(0);
+    if (!icon) return size;
+    xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
+    auto* hints = xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, *icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    if (hints && xcb_get_property_value_length(hints) >= 7 * 4) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(hints));
+        if (v[0] & 16) size = {static_cast<int>(v[5]), static_cast<int>(v[6])};  // PMinSize
+    }
+    std::free(hints);
+    xcb_disconnect(conn);
+    return size;
+}
+
 std::optional<std::tuple<int, int, int, int>> FakeSystemTray::FindTopLevel(const std::string& name) {
     xcb_connection_t* conn = xcb_connect(m_display.c_str(), nullptr);
     std::optional<std::tuple<int, int, int, int>> found;

@@ -39,6 +39,9 @@ public:
     // The pointer to the middle of the first icon, or elsewhere.
     void PointerToIcon();
     void PointerTo(int x, int y);
+    // The first icon's minimum size from its WM_NORMAL_HINTS, by which
+    // GTK-based trays size it (1x1 without them).
+    std::pair<int, int> IconMinSize();
     // A mapped top-level window with that WM_NAME: (x, y, width, height).
     std::optional<std::tuple<int, int, int, int>> FindTopLevel(const std::string& name);
 

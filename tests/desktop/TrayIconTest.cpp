@@ -253,6 +253,8 @@ TEST(TrayOnXEmbed, DocksWithEachManagerDrawsTheIconAndTakesClicks) {
         test::FakeSystemTray tray(x.Display());
         ASSERT_TRUE(tray.Start());
         ASSERT_TRUE(tray.WaitForIcon(5000)) << "the icon did not dock";
+        const auto [minWidth, minHeight] = tray.IconMinSize();
+        EXPECT_TRUE(minWidth >= 16 && minHeight >= 16) << minWidth << "x" << minHeight;
         EXPECT_TRUE(WaitUntil([] { return TrayShowsIcons(); }));
         std::vector<std::uint32_t> pixels;
         EXPECT_TRUE(WaitUntil([&] {

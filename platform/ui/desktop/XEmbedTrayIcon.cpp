@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint32_t kRequestDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr std::uint32_t kXEmbedMapped = 1;  // _XEMBED_INFO flags
 constexpr int kFirstSize = 22;              // until the tray gives its own
+constexpr std::uint32_t kMinSizeHint = 16;   // PMinSize of WM_SIZE_HINTS
+constexpr std::uint32_t kBaseSizeHint = 256;  // PBaseSize
 constexpr int kRowsPerPut = 32;             // keeps each put_image request small
 constexpr UINT kTipDelayMs = 500;
 constexpr UINT_PTR kTipTimer = 1;
@@ -183,6 +185,12 @@ void XEmbedTrayIcon::Dock() {
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, infoAtom, infoAtom, 32, 2, info);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(m_tip.size()), m_tip.data());
+    // Trays size an embedded window by its size hints (1x1 without them).
+    std::uint32_t hints[18] = {};
+    hints[0] = kMinSizeHint | kBaseSizeHint;
+    hints[5] = hints[6] = hints[15] = hints[16] = kFirstSize;  // min and base width, height
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
     static const char kClass[] = "quorvel\0Quorvel";
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof(kClass), kClass);
