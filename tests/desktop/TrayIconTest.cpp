@@ -1,4 +1,5 @@
 #include "platform/ui/desktop/TrayIcon.h"
+#include "platform/ui/desktop/TrayIconPixels.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
@@ -217,6 +218,19 @@ TEST(TrayWithoutBus, AbsentCleanly) {
     NotifyIconData data = IconData(window.Hwnd());
     EXPECT_FALSE(window.OnThread([&] { return Shell_NotifyIcon(NIM_ADD, data); }));
     EXPECT_FALSE(window.OnThread([&] { return Shell_NotifyIcon(NIM_MODIFY, data); }));
+}
+
+// The size a tray of some size gets drawn from: the smallest that is large
+// enough, else the largest.
+TEST(TrayIconPixels, TheSizeThatFitsIsPicked) {
+    std::vector<TrayIconImage> sizes;
+    for (int side : {16, 32, 48, 128}) sizes.push_back({side, side, std::vector<std::uint32_t>(side * side)});
+    for (auto [tray, picked] : {std::pair{8, 16}, {16, 16}, {22, 32}, {24, 32}, {33, 48}, {64, 128}, {200, 128}}) {
+        const TrayIconImage* image = PickIconSize(sizes, tray);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, picked) << tray;
+    }
+    EXPECT_EQ(PickIconSize({}, 24), nullptr);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {

@@ -11,6 +11,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/os/Utf.h"
+#include "platform/ui/desktop/TrayIconPixels.h"
 #include "platform/ui/WinDefs.h"
 
 namespace qv::desktop {
@@ -31,43 +32,6 @@ xcb_atom_t Atom(xcb_connection_t* conn, const std::string& name) {
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
-}
-
-// The size that fits best: the smallest at least as large as the tray's,
-// else the largest.
-const TrayIconImage* Pick(const std::vector<TrayIconImage>& icon, int side) {
-    const TrayIconImage* best = nullptr;
-    for (const TrayIconImage& image : icon) {
-        const bool fits = image.width >= side;
-        if (!best || (fits && (best->width < side || image.width < best->width)) ||
-            (!fits && best->width < side && image.width > best->width)) {
-            best = &image;
-        }
-    }
-    return best;
-}
-
-// Blends the icon, scaled to a square of `side` centred in the w x h area,
-// over 0x00RRGGBB pixels.
-void Blend(std::uint32_t* pixels, int w, int h, const TrayIconImage& image, int side) {
-    const int left = (w - side) / 2;
-    const int top = (h - side) / 2;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const int sx = x * image.width / side;
-            const int sy = y * image.height / side;
-            const std::uint32_t p = image.argb[static_cast<std::size_t>(sy) * image.width + sx];
-            const std::uint32_t a = p >> 24;
-            std::uint32_t& d = pixels[static_cast<std::size_t>(top + y) * w + left + x];
-            std::uint32_t out = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const std::uint32_t s = (p >> shift) & 0xFF;
-                const std::uint32_t b = (d >> shift) & 0xFF;
-                out |= ((s * a + b * (255 - a) + 127) / 255) << shift;
-            }
-            d = out;
-        }
-    }
 }
 
 }  // namespace
@@ -325,7 +289,7 @@ void XEmbedTrayIcon::HideTip() {
 // The tray's background (the window's is its parent's), with the icon over it.
 void XEmbedTrayIcon::Draw() {
     const int w = m_width, h = m_height;
-    const TrayIconImage* image = Pick(m_icon, std::min(w, h));
+    const TrayIconImage* image = PickIconSize(m_icon, std::min(w, h));
     if (!m_window || w <= 0 || h <= 0 || !image) return;
     xcb_clear_area(m_conn, 0, m_window, 0, 0, 0, 0);
     xcb_get_image_reply_t* shot = xcb_get_image_reply(
@@ -337,7 +301,7 @@ void XEmbedTrayIcon::Draw() {
     if (shot && xcb_get_image_data_length(shot) == static_cast<int>(pixels.size() * 4))
         std::memcpy(pixels.data(), xcb_get_image_data(shot), pixels.size() * 4);
     std::free(shot);
-    Blend(pixels.data(), w, h, *image, std::min(w, h));
+    BlendIcon(pixels.data(), w, h, *image, std::min(w, h));
 
     const xcb_gcontext_t gc = xcb_generate_id(m_conn);
     xcb_create_gc(m_conn, gc, m_window, 0, nullptr);
