@@ -30,6 +30,11 @@ public:
     [[nodiscard]] bool Start();
     // Waits up to timeoutMs for the first icon to dock; its window.
     std::optional<std::uint32_t> WaitForIcon(int timeoutMs);
+    // How many dock requests came.
+    std::size_t Docked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_icons.size();
+    }
     // The first icon's place on the screen (x, y of its top-left corner).
     std::pair<int, int> IconCorner() const { return {m_x + kMargin, m_y + kMargin}; }
     // 0x00RRGGBB pixels of the first icon's area as the screen shows it.

@@ -274,7 +274,9 @@ TEST(TrayOnXEmbed, DocksWithEachManagerDrawsTheIconAndTakesClicks) {
         EXPECT_TRUE(WaitUntil([&] {
             pixels = tray.IconPixels();
             return pixels.size() == 24u * 24u && pixels.front() == blend && pixels.back() == blend;
-        })) << std::hex << (pixels.empty() ? 0 : pixels.front()) << " instead of " << blend << " over " << grey;
+        })) << std::hex << (pixels.empty() ? 0 : pixels.front()) << " instead of " << blend << " over " << grey
+            << std::dec << "; " << tray.Docked() << " dock requests";
+        EXPECT_EQ(tray.Docked(), 1u);
 
         // Resting on the icon shows the tip, inside the screen, until the
         // pointer leaves.
