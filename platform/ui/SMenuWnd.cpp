@@ -170,6 +170,10 @@ bool SMenuWnd::Open(pugi::xml_node menu, pugi::xml_node root, CPoint at, int sca
     CRect area = GetDisplayBackend().GetDisplayNear(CRect(at, size)).work;
     // A sub-menu without room right of its item opens left of it.
     if (item && at.x + size.cx > area.right && item->left - size.cx >= area.left) at.x = item->left - size.cx;
+    // A menu without room right of or below the pointer opens on its other
+    // side there, so that the pointer rests on none of its items.
+    if (!item && at.x + size.cx > area.right && at.x - size.cx >= area.left) at.x -= size.cx;
+    if (!item && at.y + size.cy > area.bottom && at.y - size.cy >= area.top) at.y -= size.cy;
     int x = std::clamp(at.x, area.left, std::max(area.left, area.right - size.cx));
     int top = std::clamp(at.y, area.top, std::max(area.top, area.bottom - size.cy));
     SetWindowPos(CRect(x, top, x + size.cx, top + size.cy));

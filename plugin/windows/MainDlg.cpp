@@ -11,6 +11,7 @@
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SMenu.h"
 #include "platform/ui/SMessageBox.h"
+#include "platform/ui/desktop/TrayIcon.h"
 #include "plugin/app/AutoRun.h"
 #include "plugin/app/DamagedFileNotices.h"
 #include "plugin/app/PluginApp.h"
@@ -29,6 +30,13 @@ constexpr const char16_t* kCaption = u"提示";
 int Setting(int index) {
     const CSettingsStore* store = CSettingsStore::GetStore(0);
     return store ? store->GetInt(index) : 0;
+}
+
+// Closing to the tray while no tray shows the icon would leave nothing to
+// bring the window back with.
+bool ClosesToAbsentTray() {
+    const CSettingsStore* store = CSettingsStore::GetStore(0);
+    return store && store->GetInt(kSettingCloseBtnOperation) == 0 && !qv::desktop::TrayShowsIcons();
 }
 
 qv::ui::SHostWnd* CurrentMainWindow() {
@@ -119,6 +127,11 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 void CMainDlg::OnClose() {
+    if (ClosesToAbsentTray()) {
+        QV_LOGI("no tray shows the icon: the window is minimised instead of closed to the tray");
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+        return;
+    }
     ShowWindow(SW_HIDE);
     DestroyWindow();
 }

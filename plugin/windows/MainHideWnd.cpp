@@ -12,6 +12,7 @@
 #include "plugin/app/PluginApp.h"
 #include "plugin/app/ResNames.h"
 #include "plugin/windows/SwitchWindowMgr.h"
+#include "plugin/windows/TrayMenuItems.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void CMainHideWnd::OnInitDialog() {
     qv::ui::SApplication* app = qv::ui::SApplication::getSingletonPtr();
     if (!app) return;
     m_trayIcon.Create(GetHwnd(), app->LoadIconSizes(res::icon::ICON_LOGO), app->TranslateText(u"Quorvel").str());
+    PublishTrayMenu();
     if (!m_trayIcon.Show()) QV_LOGW("no tray icon: the desktop has no tray");
     // A second start of the program sends its activation to the class of
     // the plug-in's windows.
@@ -92,6 +94,7 @@ void CMainHideWnd::OnCommand(int index) {
         break;
     case kTrayCmdAutoRun:
         SetAutoRun(!IsAutoRun());
+        PublishTrayMenu();
         break;
     case kTrayCmdAbout:
         qv::controls::CInActiveCloseDlg::ShowPopup(ThisFamily().window.aboutLayout);
@@ -120,13 +123,23 @@ void CMainHideWnd::OnTrayNotify(LPARAM mouseMessage) {
     }
 }
 
-void CMainHideWnd::ShowTrayMenu() {
-    qv::ui::SMenu menu;
+bool CMainHideWnd::LoadTrayMenu(qv::ui::SMenu& menu) {
     if (!menu.LoadMenu(res::smenu::menu_tray)) {
         QV_LOGE("tray menu not found");
-        return;
+        return false;
     }
     if (menu.HasItem(kTrayCmdAutoRun)) menu.CheckMenuItem(kTrayCmdAutoRun, IsAutoRun() != 0);
+    return true;
+}
+
+void CMainHideWnd::PublishTrayMenu() {
+    qv::ui::SMenu menu;
+    if (LoadTrayMenu(menu)) m_trayIcon.SetMenu(TrayMenuItems(menu));
+}
+
+void CMainHideWnd::ShowTrayMenu() {
+    qv::ui::SMenu menu;
+    if (!LoadTrayMenu(menu)) return;
     SetForegroundWindow();
     const qv::ui::CPoint at = qv::ui::GetDisplayBackend().GetCursorPos();
     menu.TrackPopupMenu(0, at.x, at.y, GetHwnd(), 100);

@@ -4,6 +4,7 @@
 // message, and opens the main window through the switch-window manager.
 #include "platform/os/ActivationChannel.h"
 #include "platform/ui/SHostWnd.h"
+#include "platform/ui/SMenu.h"
 #include "plugin/windows/ShellNotifyIcon.h"
 
 // The host's message to bring the running program forward; wParam 5 asks
@@ -40,6 +41,10 @@ private:
     void OnCommand(int index);
     void OnTrayNotify(LPARAM mouseMessage);
     void ShowTrayMenu();
+    // The skin's tray menu with its current check marks.
+    bool LoadTrayMenu(qv::ui::SMenu& menu);
+    // Hands the menu to trays that draw it themselves.
+    void PublishTrayMenu();
     // Brings the main window forward, or asks for one.
     void ShowMainWindow();
     void Exit();

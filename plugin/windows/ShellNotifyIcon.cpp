@@ -34,7 +34,7 @@ SShellNotifyIcon::~SShellNotifyIcon() {
 void SShellNotifyIcon::Create(HWND hwnd, const std::vector<qv::ui::BitmapPtr>& icon, std::u16string_view tip) {
     m_data.hwnd = hwnd;
     m_data.id = kTrayIconId;
-    m_data.flags = qv::desktop::NIF_MESSAGE | qv::desktop::NIF_ICON | qv::desktop::NIF_TIP;
+    m_data.flags = qv::desktop::NIF_MESSAGE | qv::desktop::NIF_ICON | qv::desktop::NIF_TIP | qv::desktop::NIF_MENU;
     m_data.callbackMessage = kTrayCallbackMessage;
     m_data.icon = ToTrayImages(icon);
     m_data.tip = CutTip(tip);
@@ -61,6 +61,11 @@ BOOL SShellNotifyIcon::SetIcon(const std::vector<qv::ui::BitmapPtr>& icon) {
 
 BOOL SShellNotifyIcon::SetTip(std::u16string_view tip) {
     m_data.tip = CutTip(tip);
+    return Modify();
+}
+
+BOOL SShellNotifyIcon::SetMenu(std::vector<qv::desktop::TrayMenuItem> menu) {
+    m_data.menu = std::move(menu);
     return Modify();
 }
 

@@ -31,6 +31,8 @@ public:
     // Keep the new icon or tip and update a shown icon; 1 when not shown.
     BOOL SetIcon(const std::vector<qv::ui::BitmapPtr>& icon);
     BOOL SetTip(std::u16string_view tip);
+    // The menu offered to trays that draw it themselves.
+    BOOL SetMenu(std::vector<qv::desktop::TrayMenuItem> menu);
     bool IsShown() const { return m_shown != 0; }
 
 private:

@@ -10,7 +10,7 @@ WindowThread::WindowThread() {
     thread_ = std::thread([this, &ready] {
         threadId_ = os::GetCurrentThreadId();
         hwnd_ = os::CreateTarget([this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-            if (msg == WM_HOTKEY || msg >= WM_USER) {
+            if (msg == WM_HOTKEY || msg == WM_COMMAND || msg >= WM_USER) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 received_.push_back({msg, w, l, os::GetCurrentThreadId()});
                 cv_.notify_all();

@@ -1,6 +1,6 @@
 #pragma once
 // A thread with its own message loop and one window that records the
-// messages it receives (WM_HOTKEY and everything from WM_USER up), for tests
+// messages it receives (WM_HOTKEY, WM_COMMAND and everything from WM_USER up), for tests
 // of services that deliver to a window on its own thread.
 #include <condition_variable>
 #include <functional>

@@ -59,6 +59,17 @@ TEST_F(HideWndTest, ItsTrayIconCarriesTheTipAndTheLogosSizesUntilItGoes) {
         sizes.push_back(image.width);
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128}));
+    // Trays that draw the menu themselves get the skin's tray menu.
+    EXPECT_TRUE(add.data.flags & desktop::NIF_MENU);
+    std::vector<std::pair<UINT, std::u16string>> menu;
+    for (const auto& item : add.data.menu) {
+        EXPECT_TRUE(item.enabled);
+        EXPECT_FALSE(item.checkable);
+        menu.emplace_back(item.id, item.separator ? u"-" : item.text);
+    }
+    auto tr = [this](const char16_t* source) { return m_app->TranslateText(source).str(); };
+    EXPECT_EQ(menu, (std::vector<std::pair<UINT, std::u16string>>{
+                        {kTrayCmdShow, tr(u"Show")}, {kTrayCmdAbout, tr(u"About")}, {0, u"-"}, {kTrayCmdExit, tr(u"Exit")}}));
     EXPECT_FALSE(m_hide->IsWindowVisible());
     m_hide->DestroyWindow();
     EXPECT_EQ(m_tray.Calls().back().message, desktop::NIM_DELETE);
@@ -136,10 +147,20 @@ TEST_F(HideWndTest, TrayMenuShowsTheAutostartStateAndItsItemToggles) {
         Tray(WM_RBUTTONUP);
         EXPECT_EQ(check, autorun ? "1" : "0");
     }
+    // The published menu follows the toggle.
+    auto publishedCheck = [this] {
+        for (auto it = m_tray.Calls().rbegin(); it != m_tray.Calls().rend(); ++it) {
+            for (const auto& item : it->data.menu)
+                if (item.id == kTrayCmdAutoRun) return item.checkable ? int(item.checked) : -1;
+        }
+        return -2;
+    };
     m_hide->SendMessage(WM_COMMAND, kTrayCmdAutoRun);
     EXPECT_FALSE(IsAutoRun());
+    EXPECT_EQ(publishedCheck(), 0);
     m_hide->SendMessage(WM_COMMAND, kTrayCmdAutoRun);
     EXPECT_TRUE(IsAutoRun());
+    EXPECT_EQ(publishedCheck(), 1);
     std::ifstream entry(m_dir + "/config/autostart/Quorvel.desktop");
     std::stringstream text;
     text << entry.rdbuf();

@@ -92,6 +92,27 @@ TEST_P(CloseRule, CloseButtonEndsTheRunOrKeepsItInTheTray) {
     EXPECT_EQ(FindHost<CMainDlg>(), nullptr);
 }
 
+// Closing to the tray with no tray to show the icon minimises the window
+// instead, keeping the run; the window closes to the tray once a tray shows
+// the icon.
+TEST_F(MainAppRunTest, ClosingToAnAbsentTrayMinimisesTheWindow) {
+    m_tray.SetTrayPresent(false);
+    Start(0);
+    bool minimised = false;
+    std::pair<int, int> afterClose{-1, -1};
+    Run([&] {
+        if (MainShows()) {
+            CloseButton();
+            minimised = Main() && Main()->IsIconic();
+            afterClose = LetGo();
+        }
+        TrayExit();
+    });
+    EXPECT_TRUE(minimised);
+    EXPECT_EQ(afterClose, std::make_pair(0, 0));
+    EXPECT_EQ(LetGo(), std::make_pair(1, 1));
+}
+
 TEST_P(CloseRule, TrayExitAndHostQuitLetGoOnce) {
     Start(GetParam());
     Run([this] {
@@ -310,6 +331,7 @@ TEST_F(TrayOnBusTest, TheItemShowsTheWindowAndItsMenuEndsTheRun) {
 
 TEST_F(TrayOnBusTest, WithoutABusThereIsNoTrayAndTheProgramRuns) {
     ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus");
+    ScopedEnv display("DISPLAY", "");  // nor an X display for an XEmbed tray
     Start(1);
     Run([this] {
         ASSERT_TRUE(MainShows());

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/desktop/FakeSystemTray.h"
 #include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
 #include "tests/desktop/XvfbServer.h"
@@ -283,6 +284,120 @@ TEST_F(MainWindowOnX, ClosedToTheTrayItKeepsTheSessionUntilTheTraysExit) {
     m_pid = -1;
     EXPECT_EQ(m_card.Count(kSessionClose), 1);
     EXPECT_EQ(m_card.Count(kSessionOpen), 1);
+}
+
+// A tray that starts after the program: until then, closing to the tray
+// minimises the window; then the icon registers within a second and its
+// menu, as a tray that draws it reads it, shows the window, opens the about
+// box and ends the run.
+TEST_F(MainWindowOnX, ATrayThatStartsLaterGetsTheIconAndItsMenu) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "dbus-daemon is not available";
+    ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    WriteSettings(0);
+    m_pid = StartProgram(bus.Address());
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen));
+    const auto id = m_client->WindowId(kMainTitle);
+    ASSERT_TRUE(id);
+    Settle();
+
+    ClickCaption(*main, 36);
+    if (!m_x.WindowManager().empty()) {
+        bool iconic = false;
+        for (int i = 0; i < 500 && !iconic; ++i, Sleep(20)) {
+            const auto state = m_client->Property(*id, "WM_STATE");
+            iconic = !state.empty() && state[0] == 3;  // IconicState
+        }
+        EXPECT_TRUE(iconic) << "not minimised";
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(m_client->FindWindow(kMainTitle)) << "closed with no tray to bring it back";
+    }
+    EXPECT_TRUE(StillRunning(m_pid));
+    EXPECT_EQ(m_card.Count(kSessionClose), 0);
+
+    // The item's answer says the program's loop is serving its bus (the
+    // start's parameter sync keeps it busy a while on a loaded machine);
+    // from then on a new tray gets the item within a second.
+    TrayHost host;
+    EXPECT_EQ(host.Text("org.kde.StatusNotifierItem-" + std::to_string(m_pid) + "-1", "Title"), "Quorvel");
+    FakeWatcher watcher;
+    ASSERT_TRUE(watcher.Ok());
+    ASSERT_TRUE(watcher.WaitForItems(1, 1000)) << "the icon did not register with the new tray";
+    MenuClient menu(watcher.Items()[0]);
+    const auto layout = menu.Layout();
+    ASSERT_TRUE(layout);
+    std::vector<std::string> labels;
+    for (const auto& entry : layout->second) labels.push_back(entry.type == "separator" ? "-" : entry.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"显示主界面", "关于", "-", "退出"}));
+    auto idOf = [&](const std::string& label) {
+        for (const auto& entry : layout->second)
+            if (entry.label == label) return entry.id;
+        return -1;
+    };
+
+    // Now the window closes to the tray, and the menu brings it back.
+    ASSERT_TRUE(menu.Event(idOf("显示主界面"), "clicked"));
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    Settle();
+    ClickCaption(*main, 36);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    ASSERT_TRUE(menu.Event(idOf("显示主界面"), "clicked"));
+    ASSERT_TRUE(m_client->WaitForWindow(kMainTitle));
+
+    ASSERT_TRUE(menu.Event(idOf("关于"), "clicked"));
+    const auto about = m_client->WaitForWindow("about");
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/tray_about.png"));
+    ASSERT_TRUE(menu.Event(idOf("退出"), "clicked"));
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_EQ(m_card.Count(kSessionClose), 1);
+}
+
+// With no session bus, an XEmbed tray (as with openbox and a stand-alone
+// tray) shows the icon: a left click hides and shows the window, closing
+// goes to the tray, and a right click opens the tray menu at the pointer,
+// at the screen's edge on the pointer's other side, where its exit ends the
+// run.
+TEST_F(MainWindowOnX, AnXEmbedTrayShowsTheIconAndOpensItsMenu) {
+    WriteSettings(0);
+    FakeSystemTray tray(m_x.Display());
+    ASSERT_TRUE(tray.Start());
+    m_pid = StartProgram();
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen));
+    ASSERT_TRUE(tray.WaitForIcon(15000)) << "the icon did not dock";
+    Settle();
+
+    tray.ClickIcon(1);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    tray.ClickIcon(1);
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    Settle();
+    ClickCaption(*main, 36);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle));
+    Sleep(300);
+    EXPECT_TRUE(StillRunning(m_pid));
+    EXPECT_EQ(m_card.Count(kSessionClose), 0);
+
+    tray.ClickIcon(3);
+    const auto menu = WaitForMenu();
+    ASSERT_TRUE(menu);
+    const auto [iconX, iconY] = tray.IconCorner();
+    const int px = iconX + FakeSystemTray::kIconSize / 2, py = iconY + FakeSystemTray::kIconSize / 2;
+    EXPECT_FALSE(px >= menu->x && px < menu->Right() && py >= menu->y && py < menu->y + menu->height)
+        << "the pointer rests on the menu";
+    EXPECT_TRUE(m_client->SaveShot(*menu, "mainwnd/xembed_tray_menu.png", 4));
+    ClickMenuItem(*menu, 2, 1);  // Exit, below a separator
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_EQ(m_card.Count(kSessionClose), 1);
 }
 
 // Every way a run ends, with or without the card and with a catalogue that

@@ -29,6 +29,8 @@ public:
     int ShownIcons() const { return shown_; }
 
     BOOL NotifyIcon(DWORD message, const desktop::NotifyIconData& data) override;
+    // The fake tray stands for the program's icon whether added or not.
+    bool ShowsIcons() override { return present_; }
 
 private:
     bool present_ = true;

@@ -249,6 +249,9 @@ TEST_F(MenuTest, TheMenuStaysOnTheWorkArea) {
         EXPECT_LE(rc.right, area.right);
         EXPECT_LE(rc.bottom, area.bottom);
         EXPECT_GT(rc.Height(), 5 * 20);  // five items and a separator
+        // Opened left of and above the pointer, which rests on no item.
+        EXPECT_EQ(rc.right, area.right - 2);
+        EXPECT_EQ(rc.bottom, area.bottom - 2);
         // No room right of the item: the sub-menu opens on its left.
         SMenuItemWnd* parent = Level(0)->FindItem(1006);
         Hover(*Level(0), CenterOf(parent));
@@ -259,6 +262,18 @@ TEST_F(MenuTest, TheMenuStaysOnTheWorkArea) {
         menu.EndMenu();
     });
     EXPECT_EQ(Track(area.right - 2, area.bottom - 2), 0u);
+}
+
+TEST_F(MenuTest, WithRoomTheMenuOpensRightOfAndBelowThePointer) {
+    ASSERT_TRUE(menu.LoadMenu(u"smenu:menu_test"));
+    CRect area = GetDisplayBackend().GetWorkArea();
+    const CPoint at(area.left + 40, area.top + 30);
+    Later([&] {
+        const CRect rc = Level(0)->GetScreenRect();
+        EXPECT_EQ(rc.TopLeft(), at);
+        menu.EndMenu();
+    });
+    EXPECT_EQ(Track(at.x, at.y), 0u);
 }
 
 }  // namespace

@@ -4,16 +4,16 @@
 
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
-#include "platform/ui/desktop/StatusNotifierItem.h"
+#include "platform/ui/desktop/DesktopTrayIcon.h"
 
 namespace qv::desktop {
 namespace {
 
 std::atomic<ITrayService*> g_replacement{nullptr};
 
-// An item's bus connection belongs to the thread that created it: work on it
+// An icon's connections belong to the thread that created it: work on it
 // from elsewhere is handed to that thread.
-void OnOwnerThread(const std::shared_ptr<StatusNotifierItem>& item, std::function<void()> work) {
+void OnOwnerThread(const std::shared_ptr<DesktopTrayIcon>& item, std::function<void()> work) {
     if (item->OwnerThread() == os::GetCurrentThreadId() || !os::PostTask(item->OwnerThread(), work)) {
         work();
     }
@@ -33,8 +33,17 @@ BOOL Shell_NotifyIcon(DWORD message, const NotifyIconData& data) {
     return TrayService().NotifyIcon(message, data);
 }
 
+bool TrayShowsIcons() { return TrayService().ShowsIcons(); }
+
 SniTrayService::SniTrayService() = default;
 SniTrayService::~SniTrayService() = default;
+
+bool SniTrayService::ShowsIcons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [key, item] : items_)
+        if (item->Shown()) return true;
+    return false;
+}
 
 BOOL SniTrayService::NotifyIcon(DWORD message, const NotifyIconData& data) {
     const Key key{data.hwnd, data.id};
@@ -44,21 +53,21 @@ BOOL SniTrayService::NotifyIcon(DWORD message, const NotifyIconData& data) {
     case NIM_ADD: {
         if (it != items_.end()) return FALSE;
         lock.unlock();  // creating talks to the bus
-        std::shared_ptr<StatusNotifierItem> item = StatusNotifierItem::Create(data);
+        std::shared_ptr<DesktopTrayIcon> item = DesktopTrayIcon::Create(data);
         if (!item) return FALSE;
         lock.lock();
         return items_.emplace(key, std::move(item)).second ? TRUE : FALSE;
     }
     case NIM_MODIFY: {
         if (it == items_.end()) return FALSE;
-        std::shared_ptr<StatusNotifierItem> item = it->second;
+        std::shared_ptr<DesktopTrayIcon> item = it->second;
         lock.unlock();
         OnOwnerThread(item, [item, data] { item->Update(data); });
         return TRUE;
     }
     case NIM_DELETE: {
         if (it == items_.end()) return FALSE;
-        std::shared_ptr<StatusNotifierItem> item = std::move(it->second);
+        std::shared_ptr<DesktopTrayIcon> item = std::move(it->second);
         items_.erase(it);
         lock.unlock();
         // The last reference goes on the owner thread, which unwatches its fd.

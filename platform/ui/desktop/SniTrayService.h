@@ -1,5 +1,6 @@
 #pragma once
-// Tray icons as StatusNotifierItems, one per (window, id).
+// Tray icons, one per (window, id): StatusNotifierItems, and XEmbed icons
+// where no StatusNotifierWatcher takes them.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,18 +10,19 @@
 
 namespace qv::desktop {
 
-class StatusNotifierItem;
+class DesktopTrayIcon;
 
 class SniTrayService final : public ITrayService {
 public:
     SniTrayService();
     ~SniTrayService() override;
     BOOL NotifyIcon(DWORD message, const NotifyIconData& data) override;
+    bool ShowsIcons() override;
 
 private:
     using Key = std::pair<HWND, UINT>;
     std::mutex mutex_;
-    std::map<Key, std::shared_ptr<StatusNotifierItem>> items_;
+    std::map<Key, std::shared_ptr<DesktopTrayIcon>> items_;
 };
 
 }  // namespace qv::desktop

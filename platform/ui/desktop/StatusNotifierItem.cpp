@@ -20,6 +20,9 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr std::uint64_t kWatcherTimeoutUs = 5'000'000;
+constexpr const char* kWatcherOwnerMatch =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'";
 
 std::atomic<unsigned> g_itemCounter{0};
 
@@ -64,6 +67,35 @@ struct ItemCallbacks {
     static int GetInt(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                       void*, sd_bus_error*) {
         return sd_bus_message_append(reply, "i", 0);
+    }
+
+    static int GetMenu(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                       sd_bus_error*) {
+        return sd_bus_message_append(reply, "o", DBusMenu::kPath);
+    }
+
+    // A watcher took the name (a tray started or restarted) or left it.
+    static int OnWatcherOwner(sd_bus_message* m, void* self, sd_bus_error*) {
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* after = nullptr;
+        if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0) return 0;
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        if (after && *after) {
+            item->RegisterAsync();
+        } else {
+            item->SetRegistered(false);
+        }
+        return 0;
+    }
+
+    static int OnRegistered(sd_bus_message* reply, void* self, sd_bus_error*) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        item->registerSlot_ = sd_bus_slot_unref(item->registerSlot_);
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        if (error) QV_LOGW("the tray did not take the icon (%s)", error->name);
+        item->SetRegistered(error == nullptr);
+        return 0;
     }
 
     static int GetPixmap(sd_bus*, const char*, const char*, const char* property,
@@ -119,6 +151,7 @@ static const sd_bus_vtable kItemVtable[] = {
     SD_BUS_PROPERTY("AttentionMovieName", "s", ItemCallbacks::GetText, 0, 0),
     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", ItemCallbacks::GetToolTip, 0, 0),
     SD_BUS_PROPERTY("ItemIsMenu", "b", ItemCallbacks::GetBool, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Menu", "o", ItemCallbacks::GetMenu, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_METHOD("Activate", "ii", "", ItemCallbacks::OnActivate, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SecondaryActivate", "ii", "", ItemCallbacks::OnIgnored, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("ContextMenu", "ii", "", ItemCallbacks::OnContextMenu, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -134,7 +167,6 @@ static const sd_bus_vtable kItemVtable[] = {
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const NotifyIconData& data) {
     std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem);
-    item->Store(data);
     if (sd_bus_open_user(&item->bus_) < 0) {
         item->bus_ = nullptr;
         QV_LOGW("no session bus: the tray icon is not shown");
@@ -144,10 +176,16 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const NotifyIconD
                      std::to_string(g_itemCounter.fetch_add(1) + 1);
     if (sd_bus_request_name(item->bus_, item->busName_.c_str(), 0) < 0 ||
         sd_bus_add_object_vtable(item->bus_, &item->vtableSlot_, kItemPath, kItemInterface, kItemVtable,
-                                 item.get()) < 0) {
+                                 item.get()) < 0 ||
+        sd_bus_add_match(item->bus_, &item->watcherSlot_, kWatcherOwnerMatch, ItemCallbacks::OnWatcherOwner,
+                         item.get()) < 0) {
         QV_LOGE("cannot publish the tray icon on the session bus");
         return nullptr;
     }
+    StatusNotifierItem* self = item.get();
+    item->menu_ = std::make_unique<DBusMenu>(item->bus_, [self](UINT id) { self->Command(id); });
+    if (!item->menu_->Published()) QV_LOGW("the tray icon's menu is not published");
+    item->Store(data);
 
     sd_bus_message* call = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -157,22 +195,30 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const NotifyIconD
     if (r >= 0) r = sd_bus_call(item->bus_, call, kWatcherTimeoutUs, &error, nullptr);
     sd_bus_message_unref(call);
     if (r < 0) {
-        QV_LOGW("no tray on this desktop (%s): the tray icon is not shown",
+        QV_LOGW("no tray on this desktop yet (%s): the icon shows when one starts",
                 error.name ? error.name : "no StatusNotifierWatcher");
-        sd_bus_error_free(&error);
-        return nullptr;
     }
+    sd_bus_error_free(&error);
+    item->registered_.store(r >= 0);
 
     item->ownerThread_ = os::GetCurrentThreadId();
     item->fd_ = sd_bus_get_fd(item->bus_);
-    StatusNotifierItem* self = item.get();
-    os::WatchFd(item->fd_, os::kFdRead, [self](int, unsigned) { self->Process(); });
+    // Messages read off the socket during a call wait in sd-bus's queue,
+    // which the fd does not show: a due timeout of 0 says so.
+    os::WatchFd(item->fd_, os::kFdRead, [self](int, unsigned) { self->Process(); },
+                [self] {
+                    std::uint64_t due = 1;
+                    return sd_bus_get_timeout(self->bus_, &due) > 0 && due == 0;
+                });
     item->Process();  // requests read while waiting for the watcher
     return item;
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
     if (fd_ >= 0 && os::GetCurrentThreadId() == ownerThread_) os::UnwatchFd(fd_);
+    sd_bus_slot_unref(registerSlot_);
+    sd_bus_slot_unref(watcherSlot_);
+    menu_.reset();
     sd_bus_slot_unref(vtableSlot_);
     // Closing the connection drops the bus name; the watcher sees the item go.
     if (bus_) sd_bus_flush_close_unref(bus_);
@@ -196,6 +242,7 @@ void StatusNotifierItem::Store(const NotifyIconData& data) {
     if (data.flags & NIF_TIP) {
         tip_ = os::Utf16ToUtf8(std::u16string_view(data.tip).substr(0, kMaxTrayTipLength));
     }
+    if ((data.flags & NIF_MENU) && menu_) menu_->SetItems(data.menu);
 }
 
 void StatusNotifierItem::Update(const NotifyIconData& data) {
@@ -211,6 +258,21 @@ void StatusNotifierItem::Update(const NotifyIconData& data) {
 void StatusNotifierItem::Process() {
     while (sd_bus_process(bus_, nullptr) > 0) {
     }
+}
+
+void StatusNotifierItem::Command(UINT id) { os::PostMessage(hwnd_, WM_COMMAND, id, 0); }
+
+void StatusNotifierItem::RegisterAsync() {
+    registerSlot_ = sd_bus_slot_unref(registerSlot_);
+    if (sd_bus_call_method_async(bus_, &registerSlot_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
+                                 ItemCallbacks::OnRegistered, this, "s", busName_.c_str()) < 0) {
+        QV_LOGW("cannot register the tray icon with the new tray");
+    }
+}
+
+void StatusNotifierItem::SetRegistered(bool registered) {
+    if (registered_.exchange(registered) == registered) return;
+    if (registrationChanged_) registrationChanged_(registered);
 }
 
 void StatusNotifierItem::Click(UINT down, UINT up) {
