@@ -91,7 +91,7 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
         if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         // A link that names nothing yet: its file is made where it points,
         // empty until the caller replaces it.
-        fd.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+        fd.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (!fd) return std::nullopt;
     }
     char link[64];
@@ -136,7 +136,11 @@ UniqueFd CreateFileInPlaceOf(const std::string& path, mode_t mode) {
 static std::optional<std::string> ReplaceTarget(const std::string& path, LinkAtPath link) {
     if (link == LinkAtPath::Replace) return path;
     std::optional<std::string> target = ResolveLinks(path);
-    if (!target) QV_LOGE("cannot follow the links of %s: %s", path.c_str(), std::strerror(errno));
+    if (!target) {
+        const int linkErrno = errno;
+        QV_LOGE("cannot follow the links of %s: %s", path.c_str(), std::strerror(linkErrno));
+        errno = linkErrno;
+    }
     return target;
 }
 
@@ -157,10 +161,13 @@ static bool ReplaceFileWith(const std::string& path, LinkAtPath link, const std:
     std::string temp;
     UniqueFd fd = CreateTempFileBeside(*target, temp);
     if (!fd) {
-        QV_LOGE("cannot create a temporary file beside %s: %s", target->c_str(), std::strerror(errno));
+        const int createErrno = errno;
+        QV_LOGE("cannot create a temporary file beside %s: %s", target->c_str(), std::strerror(createErrno));
+        errno = createErrno;
         return false;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
+    // A new file is the user's own; a replaced one keeps its mode.
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0600;
     bool ok = fchmod(fd.Get(), mode) == 0 && write(fd.Get()) && fsync(fd.Get()) == 0;
     const int savedErrno = errno;
     if (close(fd.Release()) != 0) ok = false;
@@ -170,8 +177,11 @@ static bool ReplaceFileWith(const std::string& path, LinkAtPath link, const std:
         errno = savedErrno;
         return false;
     }
+    errno = 0;
     if (BeforeReplaceHook hook = g_beforeReplace.load(); hook && !hook(temp.c_str(), target->c_str())) {
+        const int hookErrno = errno != 0 ? errno : EIO;
         unlink(temp.c_str());
+        errno = hookErrno;
         return false;
     }
     if (rename(temp.c_str(), target->c_str()) != 0) {

@@ -9,7 +9,9 @@
 // chose asks for the link to be followed instead: the file it names is
 // replaced, by a temporary file in that file's folder, and the link stays.
 // Only regular files are read or replaced: anything else (a folder, a FIFO, a
-// device) is refused without blocking.
+// device) is refused without blocking. A new file is made 0600; a replaced
+// one keeps its mode. A failed replace leaves errno as the failing call set
+// it (ENOSPC, EROFS, EACCES, ENOENT, ENOTDIR...).
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -61,7 +63,8 @@ enum class LinkAtPath {
 
 // Test seam: called after the temporary file is written and flushed, just
 // before the rename. Returning false abandons the write (the temporary file is
-// removed and the target left as it was). Null removes the hook.
+// removed and the target left as it was) with the errno the hook set (EIO
+// when it set none). Null removes the hook.
 using BeforeReplaceHook = bool (*)(const char* tempPath, const char* targetPath);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
 // Test seam: the temporary name tried at each attempt (0, 1, ...) instead of

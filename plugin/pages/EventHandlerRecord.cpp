@@ -12,6 +12,7 @@
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/desktop/SessionEvents.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/SaveFailureNotices.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/WorkSpace.h"
 
@@ -165,6 +166,8 @@ BOOL CEventHandlerRecord::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LP
         OnPowerBroadcast(wParam);
         return FALSE;
     case WM_QUERYENDSESSION:
+        // No box is shown from here on: nobody would answer it.
+        SetSessionEnding();
         OnQueryEndSession();
         return FALSE;
     case WM_ENDSESSION:

@@ -157,6 +157,8 @@ void CEventHandlerSound::OnDestroy() {
     if (!m_owner) return;
     CSetVolumeDlg::CloseAll();
     if (m_initialised && m_mood.IsHotKeyEnabled() == 1) m_mood.UnregisterHotKeys();
+    // A save that failed is tried again as the window goes (at exit too).
+    m_mood.SaveIfUnsaved();
     m_hotKeyFilter.Remove();
     m_clock.Detach();
     m_tabs = nullptr;
