@@ -1,5 +1,6 @@
 #include "platform/os/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -218,6 +219,36 @@ bool CopyFileAtomically(const std::string& source, const std::string& path, Link
             if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
         }
     });
+}
+
+// "<name>.tmp" and the six characters RandomSuffix makes; name is set to <name>.
+static bool IsTempName(std::string_view file, std::string_view& name) {
+    constexpr std::string_view kTmp = ".tmp";
+    constexpr std::size_t kSuffix = 6;
+    if (file.size() <= kTmp.size() + kSuffix) return false;
+    const std::string_view suffix = file.substr(file.size() - kSuffix);
+    for (char c : suffix)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    if (file.substr(file.size() - kSuffix - kTmp.size(), kTmp.size()) != kTmp) return false;
+    name = file.substr(0, file.size() - kSuffix - kTmp.size());
+    return true;
+}
+
+std::vector<std::string> LeftoverTempFiles(const std::string& folder,
+                                           const std::function<bool(std::string_view name)>& filter) {
+    std::vector<std::string> files;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return files;
+    while (const dirent* entry = readdir(dir)) {
+        std::string_view name;
+        if (!IsTempName(entry->d_name, name) || !filter(name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        files.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+    return files;
 }
 
 UniqueFd OpenRegularFile(const std::string& path, struct stat& info) {

@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/UniqueFd.h"
 
@@ -47,6 +49,13 @@ enum class LinkAtPath {
 // Creates a new file beside target (same folder) for writing, exclusively;
 // tempPath gets its name. Invalid when no new name could be made.
 [[nodiscard]] UniqueFd CreateTempFileBeside(const std::string& target, std::string& tempPath);
+
+// The temporary files CreateTempFileBeside made in folder and a run that was
+// killed (or a machine that lost power) left there: this user's regular files
+// named "<name>.tmp" and six letters or digits, whose <name> the filter
+// takes. Links and other users' files are never listed.
+[[nodiscard]] std::vector<std::string> LeftoverTempFiles(const std::string& folder,
+                                                         const std::function<bool(std::string_view name)>& filter);
 
 // Opens a regular file for reading without ever blocking; info gets its
 // status. Invalid with errno ENOENT when it is missing, EINVAL when it is

@@ -11,6 +11,7 @@
 #include "plugin/app/DamagedFileNotices.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
+#include "plugin/cloud/CloudSoundFiles.h"
 #include "plugin/cloud/CloudSoundListDownloader.h"
 #include "plugin/dialogs/SetVolumeDlg.h"
 #include "plugin/windows/MainDlg.h"
@@ -70,6 +71,8 @@ void CEventHandlerSound::OpenMoodFile() {
         QV_LOGE("no app-data folder: the sound pads are not kept");
         return;
     }
+    // Downloads a killed run left unfinished are not sounds.
+    (void)RemoveLeftoverDownloads(app->AppDataFolder());
     // A file that cannot be read is set aside; the pads start from a new one.
     SetAsideIfDamaged(path);
     if (!m_mood.Init(path)) QV_LOGE("the mood file cannot be made: the sound pads are not kept");
