@@ -528,6 +528,26 @@ TEST_F(RecordPageTest, AnInterruptedRecordingBecomesTheTakeAndNothingIsLeftBesid
     EXPECT_TRUE(Enabled(u"btn_record_playback") && Enabled(u"btn_record_save"));
 }
 
+// A save to a name the user chose that is a link: the file it names (in
+// another folder) gets the take, and the link stays.
+TEST_F(RecordPageTest, ASaveToALinkTheUserChoseWritesTheFileItNames) {
+    Open();
+    PlaceTake(1.0);
+    CloseWindow();
+    Open();  // the page finds the take
+    const std::string elsewhere = m_dir + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/old.mp3") << "an older take";
+    const std::string link = m_dir + "/home/take.mp3";
+    std::filesystem::create_directories(m_dir + "/home");
+    std::filesystem::create_symlink(elsewhere + "/old.mp3", link);
+    m_files.QueueAnswer(U16(link));
+    Press(u"btn_record_save");
+    EXPECT_EQ(TipText(), u"录音保存成功！");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(elsewhere + "/old.mp3"), ReadBytes(TempFile()));
+}
+
 // The clocks and the slider at the edges of what the engine reports: a sound
 // shorter than a second, a length not known, and 500 hours and more, for the
 // recording and the playing clock and the sound pads' clock, which stops its
