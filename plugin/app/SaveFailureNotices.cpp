@@ -58,9 +58,23 @@ std::u16string FolderProblemText(const std::u16string& folder, int error) {
 }
 
 std::u16string SaveFailureText(const std::u16string& folder, int error) {
-    return u"设置无法保存：" + FolderProblemText(folder, error) +
-           u"。\n\n更改的设置现在没有保存。该文件夹可以写入后（例如释放磁盘空间后），"
-           u"程序会在下次更改设置和退出时再次保存。";
+    const char16_t* when = u"问题解决后";
+    switch (SaveFailureCauseOf(error)) {
+    case SaveFailureCause::kFull:
+        when = u"释放磁盘空间后";
+        break;
+    case SaveFailureCause::kReadOnly:
+        when = u"文件夹可以写入后";
+        break;
+    case SaveFailureCause::kMissing:
+        when = u"文件夹恢复后";
+        break;
+    case SaveFailureCause::kOther:
+        break;
+    }
+    // Four lines of the box: the folder and the cause, then what happens.
+    return u"设置无法保存：" + FolderProblemText(folder, error) + u"。\n更改的设置暂时没有保存；" + when +
+           u"，程序会在下次更改和退出时再次保存。";
 }
 
 void ReportSaveFailure(const std::u16string& file, int error) {
@@ -78,11 +92,24 @@ void ReportSaveFailure(const std::u16string& file, int error) {
 }
 
 int TellAboutSaveFailures(HWND owner) {
-    std::vector<std::u16string> notices;
-    notices.swap(g_pending);
-    if (g_sessionEnding || !qv::ui::CanShowModalBoxes()) return 0;
-    for (const std::u16string& text : notices) qv::ui::SMessageBox(owner, text.c_str(), u"提示", MB_OK);
-    return static_cast<int>(notices.size());
+    if (g_sessionEnding || !qv::ui::CanShowModalBoxes()) {
+        g_pending.clear();
+        return 0;
+    }
+    int shown = 0;
+    while (!g_pending.empty()) {
+        const std::u16string text = g_pending.front();
+        g_pending.erase(g_pending.begin());
+        qv::ui::SMessageBox(owner, text.c_str(), u"提示", MB_OK);
+        if (qv::os::LastLoopEndedByQuit()) {
+            // The run is ending and took the box down: it is shown again
+            // once the run's loop has ended.
+            g_pending.insert(g_pending.begin(), text);
+            break;
+        }
+        ++shown;
+    }
+    return shown;
 }
 
 void SetSessionEnding() { g_sessionEnding = true; }
