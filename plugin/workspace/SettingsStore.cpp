@@ -176,16 +176,17 @@ BOOL CSettingsStore::Store(const char16_t* section, const char16_t* key, const c
         return 0;
     }
     // A later write of the same key or section replaces the one kept.
-    std::erase_if(m_failed, [&](const Write& kept) {
+    std::vector<Write> writes = m_failed;
+    std::erase_if(writes, [&](const Write& kept) {
         return kept.section == write.section && (!write.key || kept.key == write.key);
     });
-    m_failed.push_back(std::move(write));
-    return StoreKept();
+    writes.push_back(std::move(write));
+    return StoreKept(std::move(writes));
 }
 
-BOOL CSettingsStore::StoreKept() {
+BOOL CSettingsStore::StoreKept(std::vector<Write> writes) {
     qv::os::ProfileBatch batch(m_path);
-    for (const Write& write : m_failed)
+    for (const Write& write : writes)
         batch.WriteString(write.section.c_str(), write.key ? write.key->c_str() : nullptr,
                           write.value ? write.value->c_str() : nullptr);
     if (batch.Commit()) {
@@ -193,18 +194,16 @@ BOOL CSettingsStore::StoreKept() {
         return 1;
     }
     const int error = errno;
-    if (error == 0) {
-        // The last one is refused: the others wait for the next write.
-        m_failed.pop_back();
-        return 0;
-    }
+    // A refused name or value: the writes kept before wait for the next one.
+    if (error == 0) return 0;
+    m_failed = std::move(writes);
     ReportSaveFailure(m_path, error);
     return 0;
 }
 
 BOOL CSettingsStore::RetryFailedWrites() {
     if (m_failed.empty()) return 1;
-    return StoreKept();
+    return StoreKept(m_failed);
 }
 
 void CSettingsStore::RetryAllFailedWrites() {

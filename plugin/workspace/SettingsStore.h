@@ -101,7 +101,7 @@ private:
     void CreateWithByteOrderMark() const;
     // Stores the writes kept before with this one; a failure keeps them all.
     BOOL Store(const char16_t* section, const char16_t* key, const char16_t* value);
-    BOOL StoreKept();
+    BOOL StoreKept(std::vector<Write> writes);
 
     std::vector<int> m_intValues;
     std::vector<std::u16string> m_stringValues;

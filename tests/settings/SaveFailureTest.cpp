@@ -131,8 +131,10 @@ TEST_P(SaveFailureTest, OneBoxOldFilesIntactAndTheChangesWrittenOnceTheFolderTak
     EXPECT_EQ(ReadBytes(settings), settingsBefore);
     EXPECT_EQ(ReadBytes(mood), moodBefore);
 
-    // More failures of the same cause add nothing on screen.
+    // More failures of the same cause add nothing on screen; a value refused
+    // meanwhile takes nothing kept away.
     EXPECT_EQ(store->SetInt(kSettingMiniToTray, 1), 0);
+    EXPECT_EQ(store->WriteString(u"Settings", u"MainWndWidth", u"two\nlines"), 0);
     moods.SetVolume(34);
     CSettingsStore::RetryAllFailedWrites();
     Pump();
