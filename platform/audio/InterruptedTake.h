@@ -9,6 +9,6 @@
 namespace qv::audio {
 
 // target: the take's path. True when a left-over file became the take.
-bool RecoverInterruptedTake(const std::string& target);
+[[nodiscard]] bool RecoverInterruptedTake(const std::string& target);
 
 }  // namespace qv::audio

@@ -39,7 +39,7 @@ constexpr std::uint32_t kReplyTimeoutMs = 5000;
 std::string SocketPath();
 // Why path is not a socket of this user's in a folder where no other user
 // can put one at its name; empty when it is.
-std::string UsersOwnSocketProblem(const std::string& path);
+[[nodiscard]] std::string UsersOwnSocketProblem(const std::string& path);
 
 // A connected SOCK_SEQPACKET socket, or -1. The default in /tmp (which any
 // user can make first) is connected to only when UsersOwnSocketProblem finds

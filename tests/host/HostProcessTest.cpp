@@ -149,6 +149,12 @@ protected:
     std::string LockFolder() const { return "/tmp/quorvel-" + std::to_string(m_uid); }
     std::string Socket() const { return "/tmp/quorvel-cardsim-" + std::to_string(m_uid) + ".sock"; }
     std::string Terminal() const { return m_box.Root() + "/terminal.txt"; }
+    // The plug-in's loop has started (and reads its control FIFO) n times.
+    bool WaitForRuns(int n) const {
+        for (const std::uint64_t until = qv::os::NowMs() + 15000; qv::os::NowMs() < until; qv::os::SleepMs(10))
+            if (CountLines(m_box, "zenk run") >= n) return true;
+        return false;
+    }
     pid_t Start() {
         const std::string id = std::to_string(m_uid);
         return m_box.StartCommand({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
@@ -185,6 +191,7 @@ TEST_F(AsAnotherUser, TheDefaultSimulatedCardSocketIsUsedOnlyWhenItIsTheUsersOwn
     chmod(Socket().c_str(), 0777);  // any user may connect: only its owner keeps the program away
     pid_t host = Start();
     ASSERT_TRUE(m_box.WaitForLog("zenk init connected=0")) << ReadFileText(Terminal());
+    ASSERT_TRUE(WaitForRuns(1));
     ASSERT_TRUE(m_box.SendControl("quit"));
     EXPECT_TRUE(ExitedWith(m_box.Wait(host), 0));
     EXPECT_EQ(CountLines(m_box, "zenk init connected=1"), 0);
@@ -192,6 +199,7 @@ TEST_F(AsAnotherUser, TheDefaultSimulatedCardSocketIsUsedOnlyWhenItIsTheUsersOwn
     ASSERT_EQ(chown(Socket().c_str(), m_uid, m_uid), 0) << std::strerror(errno);
     host = Start();
     EXPECT_TRUE(m_box.WaitForLog("zenk init connected=1")) << ReadFileText(Terminal());
+    ASSERT_TRUE(WaitForRuns(2));
     ASSERT_TRUE(m_box.SendControl("quit"));
     EXPECT_TRUE(ExitedWith(m_box.Wait(host), 0));
 }

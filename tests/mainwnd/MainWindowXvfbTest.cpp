@@ -499,12 +499,20 @@ TEST_F(MainWindowOnX, AFullDataFolderIsToldOnceAndItsChangesAreWrittenWhenSpaceI
     };
     const std::string state = data + "/DorbIIConfigData.db";
     const std::string mood = data + "/DorbIIMoodcfg.ini";
+    // The box, answered with OK; a click a window manager's late placing
+    // made miss is made again where the box now is.
     const auto okBox = [&](const std::string& shot) {
-        const auto shown = m_client->WaitForWindow("msgbox");
-        if (!shown) return false;
-        EXPECT_TRUE(m_client->SaveShot(*shown, shot));
-        m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
-        return m_client->WaitUntilGone("msgbox", 5000);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto shown = m_client->WaitForWindow("msgbox");
+            if (!shown) return false;
+            Sleep(300);
+            if (attempt == 0) {
+                EXPECT_TRUE(m_client->SaveShot(*shown, shot));
+            }
+            m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
+            if (m_client->WaitUntilGone("msgbox", 3000)) return true;
+        }
+        return false;
     };
 
     // Run 1: nothing fails until the state file is saved at exit.
