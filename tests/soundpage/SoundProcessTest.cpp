@@ -406,6 +406,47 @@ TEST_F(SoundOnX, ANewUserAddsALocalFileAndPlaysACloudSound) {
     CloseAndExpectTheEnd();
 }
 
+// A key two favourites have, as the user's file holds it: the first shows
+// it; when the first lets it go (its menu's 删除热键) the later one shows it,
+// and the file keeps the later one's key through the save.
+TEST_F(SoundOnX, AKeyTwoFavouritesHavePassesToTheLaterOneWhenTheFirstLetsItGo) {
+    const std::uint32_t key = (2u << 16) | 'K';
+    fs::create_directories(m_box.AppDataFolder());
+    std::ofstream(m_box.AppDataFolder() + "/DorbIIMoodcfg.ini", std::ios::binary) << "\xFF\xFE";
+    const std::u16string file = MoodFile();
+    const char16_t* names[] = {u"甲", u"乙", u"丙"};
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t head[44] = {};
+        head[0] = 1;  // a file
+        std::memcpy(head + 4, names[i], 2);
+        const std::uint32_t hotkey = i == 1 ? 0 : key;
+        std::memcpy(head + 36, &hotkey, 4);
+        const std::u16string index = os::Utf8ToUtf16(std::to_string(i));
+        ASSERT_TRUE(os::WritePrivateProfileStruct(u"HotkeyMood", index.c_str(), head, sizeof head, file.c_str()));
+        const std::u16string path = os::Utf8ToUtf16(m_box.Root() + "/sound" + std::to_string(i) + ".mp3");
+        ASSERT_TRUE(os::WritePrivateProfileString(u"HotkeyMoodPath", index.c_str(), path.c_str(), file.c_str()));
+    }
+    ASSERT_TRUE(os::WritePrivateProfileString(u"HotkeyMood", u"count", u"3", file.c_str()));
+    StartProgram({});
+    const auto ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(Eventually([&] { return Colours(ui->HotkeyText(0, 0)) > 3; })) << "the first shows no key";
+    EXPECT_EQ(Colours(ui->HotkeyText(0, 2)), 1) << "the later one shows a key that plays the first";
+    EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_shared_key_first_cn.png"));
+
+    ClickAt(ui->Favourite(0, 0), 3);
+    const auto menu = m_client->WaitForPopup(2 * 28);
+    ASSERT_TRUE(menu);
+    ClickAt(MenuItem(*menu, 2));  // 删除热键
+    EXPECT_TRUE(Eventually([&] { return FavouriteHotKey(0) == 0; }));
+    EXPECT_TRUE(Eventually([&] { return Colours(ui->HotkeyText(0, 2)) > 3; })) << "the later one shows no key";
+    EXPECT_EQ(Colours(ui->HotkeyText(0, 0)), 1);
+    EXPECT_EQ(FavouriteHotKey(2), key) << "the save lost the later one's key";
+    Sleep(300);
+    EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_shared_key_passed_cn.png"));
+    CloseAndExpectTheEnd();
+}
+
 // Downloads the program cannot keep, on a data folder with a long name: a
 // cloud sound whose full path does not fit a pad's path field is not added
 // (the tip says so, the file goes, the downloaded list stays empty), and a
