@@ -15,6 +15,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "platform/os/Tick.h"
 
@@ -143,6 +144,9 @@ protected:
         chmod((m_box.Root() + "/control").c_str(), 0666);
     }
     void TearDown() override {
+        // A host a failed test left running goes first: it may make its lock
+        // folder again.
+        for (pid_t pid : m_started) m_box.End(pid);
         std::error_code ec;
         for (const std::string& path : {LockFolder(), Socket()}) std::filesystem::remove_all(path, ec);
     }
@@ -157,14 +161,15 @@ protected:
     }
     pid_t Start() {
         const std::string id = std::to_string(m_uid);
-        return m_box.StartCommand({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+        return m_started.emplace_back(m_box.StartCommand({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
                                    "/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "-u", "QV_SIM_SOCKET",
                                    m_box.ProgramFolder() + "/quorvel"},
-                                  {}, Terminal());
+                                  {}, Terminal()));
     }
 
     HostSandbox m_box;
     unsigned m_uid = 0;
+    std::vector<pid_t> m_started;
 };
 
 // Another user made the lock folder first: nothing starts, and the user is
