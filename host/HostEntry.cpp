@@ -1,9 +1,12 @@
 #include "host/HostEntry.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "common/device/DeviceManager.h"
 #include "host/EndRequest.h"
@@ -75,6 +78,17 @@ std::unique_ptr<ICommDeviceMgmt> MakeDeviceManager() {
     }
 }
 
+// Why nothing starts, and what the user can do: a folder of their own is
+// closed to others; one another user holds is not theirs to change.
+std::u16string NoSafeLockText(const qv::os::InstanceLock& lock) {
+    if (!lock.AnotherUsersFolder().empty())
+        return u"程序没有启动：锁文件夹“" + qv::os::Utf8ToUtf16(qv::os::EscapeControls(lock.AnotherUsersFolder())) +
+               u"”属于另一个用户，不能使用。\n把环境变量 XDG_RUNTIME_DIR 设为一个只有当前用户可以访问的文件夹"
+               u"（例如 /run/user/" + qv::os::Utf8ToUtf16(std::to_string(getuid())) + u"），程序就可以启动。";
+    return u"程序没有启动：" + qv::os::Utf8ToUtf16(qv::os::EscapeControls(lock.Problem())) +
+           u"。\n请把该文件夹改为只有当前用户可以访问（例如 chmod 700），然后再启动程序。";
+}
+
 }  // namespace
 
 int HostMain(const std::u16string& commandLine) {
@@ -90,8 +104,7 @@ int HostMain(const std::u16string& commandLine) {
         return 0;
     case qv::os::InstanceLock::Result::Unusable:
         // Not another instance: the lock cannot be trusted, so nothing starts.
-        TellUser(u"程序没有启动：" + qv::os::Utf8ToUtf16(qv::os::EscapeControls(singleInstance.Problem())) +
-                 u"。\n请把该文件夹改为只有当前用户可以访问（例如 chmod 700），然后再启动程序。");
+        TellUser(NoSafeLockText(singleInstance));
         return kExitNoSafeLock;
     }
     (void)qv::os::SendToWindowOfClass(kFirmwareToolClass, WM_CLOSE, 0, 0, nullptr,

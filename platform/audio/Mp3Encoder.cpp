@@ -54,8 +54,13 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::Create(const std::u16string& path, int r
     }
     std::string target = qv::os::NativePath(path);
     std::string temp;
+    // The take is the user's own; one that replaces another keeps its mode.
+    struct stat old {};
+    const mode_t mode = !target.empty() && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? (old.st_mode & 07777)
+                            : 0600;
     qv::os::UniqueFd file = target.empty() ? qv::os::UniqueFd() : qv::os::CreateTempFileBeside(target, temp);
-    if (!file || fchmod(file.Get(), 0644) != 0) {
+    if (!file || fchmod(file.Get(), mode) != 0) {
         const int err = target.empty() ? ENOENT : errno;
         if (file) unlink(temp.c_str());
         lame_close(lame);

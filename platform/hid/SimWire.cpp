@@ -2,13 +2,16 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/Log.h"
 #include "platform/os/Utf.h"
 
 namespace qv::hid::simwire {
@@ -20,7 +23,46 @@ std::string SocketPath() {
     return "/tmp/quorvel-cardsim-" + std::to_string(getuid()) + ".sock";
 }
 
+std::string UsersOwnSocketProblem(const std::string& path) {
+    struct stat socketInfo {};
+    if (lstat(path.c_str(), &socketInfo) != 0) return path + ": " + std::strerror(errno);
+    if (!S_ISSOCK(socketInfo.st_mode)) return path + " is not a socket";
+    if (socketInfo.st_uid != getuid()) return path + " belongs to another user";
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat folderInfo {};
+    if (lstat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) return folder + " is not a folder";
+    // Another user must not be able to put a socket of theirs at the name: the
+    // folder is this user's and closed to others, or the system's with the
+    // sticky bit (as /tmp), where only the owner removes or renames an entry.
+    const bool own = folderInfo.st_uid == getuid() && (folderInfo.st_mode & 0022) == 0;
+    const bool sticky = folderInfo.st_uid == 0 && (folderInfo.st_mode & S_ISVTX) != 0;
+    if (!own && !sticky) return folder + " lets other users replace the socket";
+    return {};
+}
+
+namespace {
+
+// The default in /tmp, taken when nothing names another.
+bool IsUncheckedDefault(const std::string& path) {
+    const char* named = std::getenv("QV_SIM_SOCKET");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if ((named && *named) || (runtime && *runtime)) return false;
+    return path == SocketPath();
+}
+
+}  // namespace
+
 int Connect(const std::string& path) {
+    if (IsUncheckedDefault(path)) {
+        if (const std::string why = UsersOwnSocketProblem(path); !why.empty()) {
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                QV_LOGE("the simulated card's default socket is not used: %s (QV_SIM_SOCKET names another)",
+                        why.c_str());
+            return -1;
+        }
+    }
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
     address.sun_family = AF_UNIX;

@@ -35,10 +35,15 @@ constexpr std::size_t kMaxPacket = 4096;
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
 
 // QV_SIM_SOCKET, else $XDG_RUNTIME_DIR/quorvel-cardsim.sock, else
-// /tmp/quorvel-cardsim-<uid>.sock.
+// /tmp/quorvel-cardsim-<uid>.sock: where the simulated card listens.
 std::string SocketPath();
+// Why path is not a socket of this user's in a folder where no other user
+// can put one at its name; empty when it is.
+[[nodiscard]] std::string UsersOwnSocketProblem(const std::string& path);
 
-// A connected SOCK_SEQPACKET socket, or -1.
+// A connected SOCK_SEQPACKET socket, or -1. The default in /tmp (which any
+// user can make first) is connected to only when UsersOwnSocketProblem finds
+// nothing; otherwise that is logged once.
 int Connect(const std::string& path);
 // One whole packet; false when it did not leave (peer gone, buffer full
 // with dontWait).

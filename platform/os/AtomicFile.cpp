@@ -1,5 +1,6 @@
 #include "platform/os/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -91,7 +92,7 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
         if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         // A link that names nothing yet: its file is made where it points,
         // empty until the caller replaces it.
-        fd.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+        fd.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (!fd) return std::nullopt;
     }
     char link[64];
@@ -136,7 +137,11 @@ UniqueFd CreateFileInPlaceOf(const std::string& path, mode_t mode) {
 static std::optional<std::string> ReplaceTarget(const std::string& path, LinkAtPath link) {
     if (link == LinkAtPath::Replace) return path;
     std::optional<std::string> target = ResolveLinks(path);
-    if (!target) QV_LOGE("cannot follow the links of %s: %s", path.c_str(), std::strerror(errno));
+    if (!target) {
+        const int linkErrno = errno;
+        QV_LOGE("cannot follow the links of %s: %s", path.c_str(), std::strerror(linkErrno));
+        errno = linkErrno;
+    }
     return target;
 }
 
@@ -157,10 +162,13 @@ static bool ReplaceFileWith(const std::string& path, LinkAtPath link, const std:
     std::string temp;
     UniqueFd fd = CreateTempFileBeside(*target, temp);
     if (!fd) {
-        QV_LOGE("cannot create a temporary file beside %s: %s", target->c_str(), std::strerror(errno));
+        const int createErrno = errno;
+        QV_LOGE("cannot create a temporary file beside %s: %s", target->c_str(), std::strerror(createErrno));
+        errno = createErrno;
         return false;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
+    // A new file is the user's own; a replaced one keeps its mode.
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0600;
     bool ok = fchmod(fd.Get(), mode) == 0 && write(fd.Get()) && fsync(fd.Get()) == 0;
     const int savedErrno = errno;
     if (close(fd.Release()) != 0) ok = false;
@@ -170,8 +178,11 @@ static bool ReplaceFileWith(const std::string& path, LinkAtPath link, const std:
         errno = savedErrno;
         return false;
     }
+    errno = 0;
     if (BeforeReplaceHook hook = g_beforeReplace.load(); hook && !hook(temp.c_str(), target->c_str())) {
+        const int hookErrno = errno != 0 ? errno : EIO;
         unlink(temp.c_str());
+        errno = hookErrno;
         return false;
     }
     if (rename(temp.c_str(), target->c_str()) != 0) {
@@ -208,6 +219,36 @@ bool CopyFileAtomically(const std::string& source, const std::string& path, Link
             if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
         }
     });
+}
+
+// "<name>.tmp" and the six characters RandomSuffix makes; name is set to <name>.
+static bool IsTempName(std::string_view file, std::string_view& name) {
+    constexpr std::string_view kTmp = ".tmp";
+    constexpr std::size_t kSuffix = 6;
+    if (file.size() <= kTmp.size() + kSuffix) return false;
+    const std::string_view suffix = file.substr(file.size() - kSuffix);
+    for (char c : suffix)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    if (file.substr(file.size() - kSuffix - kTmp.size(), kTmp.size()) != kTmp) return false;
+    name = file.substr(0, file.size() - kSuffix - kTmp.size());
+    return true;
+}
+
+std::vector<std::string> LeftoverTempFiles(const std::string& folder,
+                                           const std::function<bool(std::string_view name)>& filter) {
+    std::vector<std::string> files;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return files;
+    while (const dirent* entry = readdir(dir)) {
+        std::string_view name;
+        if (!IsTempName(entry->d_name, name) || !filter(name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        files.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+    return files;
 }
 
 UniqueFd OpenRegularFile(const std::string& path, struct stat& info) {

@@ -9,13 +9,17 @@
 // chose asks for the link to be followed instead: the file it names is
 // replaced, by a temporary file in that file's folder, and the link stays.
 // Only regular files are read or replaced: anything else (a folder, a FIFO, a
-// device) is refused without blocking.
+// device) is refused without blocking. A new file is made 0600; a replaced
+// one keeps its mode. A failed replace leaves errno as the failing call set
+// it (ENOSPC, EROFS, EACCES, ENOENT, ENOTDIR...).
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/UniqueFd.h"
 
@@ -46,6 +50,13 @@ enum class LinkAtPath {
 // tempPath gets its name. Invalid when no new name could be made.
 [[nodiscard]] UniqueFd CreateTempFileBeside(const std::string& target, std::string& tempPath);
 
+// The temporary files CreateTempFileBeside made in folder and a run that was
+// killed (or a machine that lost power) left there: this user's regular files
+// named "<name>.tmp" and six letters or digits, whose <name> the filter
+// takes. Links and other users' files are never listed.
+[[nodiscard]] std::vector<std::string> LeftoverTempFiles(const std::string& folder,
+                                                         const std::function<bool(std::string_view name)>& filter);
+
 // Opens a regular file for reading without ever blocking; info gets its
 // status. Invalid with errno ENOENT when it is missing, EINVAL when it is
 // not a regular file.
@@ -61,7 +72,8 @@ enum class LinkAtPath {
 
 // Test seam: called after the temporary file is written and flushed, just
 // before the rename. Returning false abandons the write (the temporary file is
-// removed and the target left as it was). Null removes the hook.
+// removed and the target left as it was) with the errno the hook set (EIO
+// when it set none). Null removes the hook.
 using BeforeReplaceHook = bool (*)(const char* tempPath, const char* targetPath);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
 // Test seam: the temporary name tried at each attempt (0, 1, ...) instead of

@@ -39,7 +39,7 @@ std::string FileNameFor(std::u16string_view name) {
 
 }  // namespace
 
-std::string UserRuntimeFolder(std::string* problem) {
+std::string UserRuntimeFolder(std::string* problem, std::string* othersFolder) {
     std::string folder;
     struct stat info {};
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -55,6 +55,10 @@ std::string UserRuntimeFolder(std::string* problem) {
         }
     }
     const std::string why = PrivacyProblem(folder);
+    if (!why.empty() && othersFolder) {
+        struct stat held {};
+        if (lstat(folder.c_str(), &held) == 0 && held.st_uid != getuid()) *othersFolder = folder;
+    }
     if (!why.empty()) {
         QV_LOGE("lock folder not private: %s", why.c_str());
         if (problem) *problem = "the lock folder " + why + "; it must be the user's own and closed to others";
@@ -64,7 +68,7 @@ std::string UserRuntimeFolder(std::string* problem) {
 }
 
 InstanceLock::InstanceLock(std::u16string_view name) {
-    const std::string folder = UserRuntimeFolder(&m_problem);
+    const std::string folder = UserRuntimeFolder(&m_problem, &m_othersFolder);
     if (!folder.empty()) m_path = folder + "/" + FileNameFor(name) + ".lock";
 }
 

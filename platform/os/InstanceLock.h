@@ -13,8 +13,8 @@ namespace qv::os {
 // The per-user folder for locks and sockets: $XDG_RUNTIME_DIR when it is
 // set and exists, else /tmp/quorvel-<uid> (made 0700). Empty when that
 // folder is not private (someone else's, or open to others); problem then
-// says why.
-std::string UserRuntimeFolder(std::string* problem = nullptr);
+// says why, and othersFolder gets the folder when another user owns it.
+std::string UserRuntimeFolder(std::string* problem = nullptr, std::string* othersFolder = nullptr);
 
 class InstanceLock {
 public:
@@ -34,6 +34,9 @@ public:
     [[nodiscard]] bool TryAcquire() { return Acquire() == Result::Acquired; }
     // Why the lock is unusable, for the user.
     const std::string& Problem() const { return m_problem; }
+    // The lock folder when another user owns it (it cannot be made private
+    // by this one); empty otherwise.
+    const std::string& AnotherUsersFolder() const { return m_othersFolder; }
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     const std::string& LockPath() const { return m_path; }
@@ -41,6 +44,7 @@ public:
 private:
     std::string m_path;
     std::string m_problem;
+    std::string m_othersFolder;
     int m_fd = -1;
 };
 

@@ -328,6 +328,7 @@ struct Loaded {
     std::shared_ptr<const Document> doc;
     LoadError error = LoadError::None;
     std::string why;  // for Unreadable
+    int code = 0;     // for Unreadable: the errno a write reports
 };
 
 // The file's parsed content. A missing file, and one that cannot be used
@@ -337,9 +338,10 @@ Loaded LoadUncaught(const std::string& path) {
     struct stat info {};
     const UniqueFd fd = OpenRegularFile(path, info);
     if (!fd) {
-        if (errno == ENOENT) return {EmptyDocument(), LoadError::Missing, {}};
+        const int code = errno;
+        if (code == ENOENT) return {EmptyDocument(), LoadError::Missing, {}};
         return {EmptyDocument(), LoadError::Unreadable,
-                errno == EINVAL ? "it is not a regular file" : std::strerror(errno)};
+                code == EINVAL ? "it is not a regular file" : std::strerror(code), code};
     }
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxProfileFileBytes)
         return {EmptyDocument(), LoadError::Unreadable,
@@ -353,9 +355,11 @@ Loaded LoadUncaught(const std::string& path) {
     // The size may have grown since: the read stops past the limit.
     auto bytes = ReadToEnd(fd.Get(), static_cast<std::size_t>(info.st_size), kMaxProfileFileBytes);
     if (!bytes) {
+        const int code = errno;
         return {EmptyDocument(), LoadError::Unreadable,
-                errno == EFBIG ? "it is larger than " + std::to_string(kMaxProfileFileBytes) + " bytes"
-                               : std::string(std::strerror(errno))};
+                code == EFBIG ? "it is larger than " + std::to_string(kMaxProfileFileBytes) + " bytes"
+                              : std::string(std::strerror(code)),
+                code};
     }
     if (std::string why = ContentProblem(*bytes); !why.empty())
         return {EmptyDocument(), LoadError::Unreadable, std::move(why)};
@@ -573,6 +577,7 @@ BOOL ApplyEditsUncaught(const std::string& path, std::span<const Edit> edits) {
     const Loaded loaded = Load(path);
     if (loaded.error == LoadError::Unreadable || !loaded.doc) {
         QV_LOGE("not written: %s cannot be read", path.c_str());
+        errno = loaded.code != 0 ? loaded.code : EINVAL;
         return FALSE;
     }
     auto doc = std::make_shared<Document>(*loaded.doc);
@@ -595,6 +600,7 @@ BOOL ApplyEditsUncaught(const std::string& path, std::span<const Edit> edits) {
     // A file the next read would refuse is not written.
     if (after.size() > kMaxProfileFileBytes || !ContentProblem(after).empty()) {
         QV_LOGE("not written: %s would pass the size or line limit", path.c_str());
+        errno = EFBIG;
         return FALSE;
     }
     if (!ReplaceFileAtomically(path, after)) return FALSE;
@@ -614,6 +620,7 @@ BOOL ApplyEdits(const char16_t* file, std::span<const Edit> edits) {
         return ApplyEditsUncaught(path, edits);
     } catch (const std::exception& e) {
         QV_LOGE("%s not written: %s", path.c_str(), e.what());
+        errno = ENOMEM;
         return FALSE;
     }
 }
@@ -690,7 +697,10 @@ BOOL WritePrivateProfileString(const char16_t* section, const char16_t* key,
                                const char16_t* value, const char16_t* file) {
     if (!section || !file || !*file) return FALSE;
     const std::optional<Edit> edit = CheckedEdit(section, key, value);
-    if (!edit) return FALSE;
+    if (!edit) {
+        errno = 0;
+        return FALSE;
+    }
     return ApplyEdits(file, std::span<const Edit>(&*edit, 1));
 }
 
@@ -741,10 +751,14 @@ BOOL ProfileBatch::Commit() {
     std::vector<Edit> edits;
     edits.reserve(m_ops.size());
     for (const Op& op : m_ops) {
-        if (op.invalid) return FALSE;
-        std::optional<Edit> edit = CheckedEdit(op.section.c_str(), op.key ? op.key->c_str() : nullptr,
-                                               op.value ? op.value->c_str() : nullptr);
-        if (!edit) return FALSE;
+        std::optional<Edit> edit;
+        if (!op.invalid)
+            edit = CheckedEdit(op.section.c_str(), op.key ? op.key->c_str() : nullptr,
+                               op.value ? op.value->c_str() : nullptr);
+        if (!edit) {
+            errno = 0;
+            return FALSE;
+        }
         edits.push_back(*edit);
     }
     return ApplyEdits(m_file.c_str(), edits);

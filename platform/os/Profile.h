@@ -19,7 +19,9 @@
 //   lines or with a NUL character (no text holds one) reads as unreadable, as
 //   a folder does, and refuses writes; so does a write that would make it so.
 //   No exception leaves these functions: a failure reads as an unreadable
-//   file or refuses the write.
+//   file or refuses the write. A refused write leaves errno 0 when a name or
+//   value was refused, else the error of the read or write that failed
+//   (ENOSPC for a full disk, EROFS or EACCES, ENOENT or ENOTDIR...).
 // - A parsed copy of the file read last is kept while the file's identity,
 //   size and times are unchanged, so reading many keys parses it once; copies
 //   of other files only while all together hold a few MiB. A lookup costs the

@@ -1,8 +1,12 @@
 #include "plugin/cloud/CloudSoundFiles.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/Utf.h"
 #include "plugin/model/RecordText.h"
@@ -41,6 +45,18 @@ std::optional<std::u16string> CloudSoundFolder(std::u16string_view appDataFolder
     std::u16string folder = std::u16string(appDataFolder) + u"/CloudSound";
     if (!qv::os::MakeFolderChain(qv::os::NativePath(folder))) return std::nullopt;
     return folder;
+}
+
+int RemoveLeftoverDownloads(std::u16string_view appDataFolder) {
+    if (appDataFolder.empty()) return 0;
+    const std::string folder = qv::os::NativePath(std::u16string(appDataFolder) + u"/CloudSound");
+    int removed = 0;
+    for (const std::string& file : qv::os::LeftoverTempFiles(folder, [](std::string_view) { return true; })) {
+        if (::unlink(file.c_str()) != 0) continue;
+        QV_LOGI("removed the unfinished download %s", file.c_str());
+        ++removed;
+    }
+    return removed;
 }
 
 std::u16string CloudSoundTargetPath(std::u16string_view folder, const SoundItem& item) {

@@ -17,5 +17,10 @@ std::u16string CloudSoundFileName(std::u16string_view url, std::int32_t cloudId)
 // The folder, created when missing; nullopt when it cannot be made.
 std::optional<std::u16string> CloudSoundFolder(std::u16string_view appDataFolder);
 
+// Removes the unfinished downloads a killed run left in the app-data
+// folder's "CloudSound" (this user's "<name>.tmpXXXXXX" files); the number
+// removed.
+int RemoveLeftoverDownloads(std::u16string_view appDataFolder);
+
 // The file a cloud item downloads to inside the folder.
 std::u16string CloudSoundTargetPath(std::u16string_view folder, const SoundItem& item);

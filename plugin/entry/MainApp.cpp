@@ -19,6 +19,7 @@
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/SToolTipWnd.h"
 #include "plugin/app/DamagedFileNotices.h"
+#include "plugin/app/SaveFailureNotices.h"
 #include "plugin/app/NamedIds.h"
 #include "plugin/app/ResNames.h"
 #include "plugin/windows/MainDlg.h"
@@ -176,6 +177,10 @@ int CMainApp::Run(const char16_t* /*commandLine*/) {
     }
     m_hideWnd.reset();  // its destruction removes the tray icon
     LetGoOfHostAndCard();
+    // The last saves: what failed before is tried again, and a failure not
+    // told yet is told before the program ends.
+    CSettingsStore::RetryAllFailedWrites();
+    TellAboutSaveFailures(nullptr);
     return result;
 }
 

@@ -6,12 +6,14 @@
 
 #include "controls/CTipWnd.h"
 #include "families/ThisFamily.h"
+#include "platform/audio/InterruptedTake.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Path.h"
 #include "platform/ui/SNotifyCenter.h"
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/desktop/SessionEvents.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/SaveFailureNotices.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/WorkSpace.h"
 
@@ -37,6 +39,8 @@ std::uint32_t WholeSeconds(const qv::audio::AudioPosition& position, const qv::a
 
 CEventHandlerRecord::CEventHandlerRecord() : m_deviceName(ThisFamily().deviceName) {
     if (const auto folder = qv::os::MakeAppDataFolder()) m_tempPath = *folder + u"/tmp_record.mp3";
+    // A recording a killed run left unfinished is offered as the take.
+    if (!m_tempPath.empty()) (void)qv::audio::RecoverInterruptedTake(qv::os::NativePath(m_tempPath));
     m_center = qv::ui::SNotifyCenter::getSingletonPtr();
     if (!m_center) return;
     SubscribeAppEvent<EventPlaybackMsg>(*m_center, &CEventHandlerRecord::OnPlaybackMsg, this);
@@ -165,6 +169,8 @@ BOOL CEventHandlerRecord::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LP
         OnPowerBroadcast(wParam);
         return FALSE;
     case WM_QUERYENDSESSION:
+        // No box is shown from here on: nobody would answer it.
+        SetSessionEnding();
         OnQueryEndSession();
         return FALSE;
     case WM_ENDSESSION:

@@ -98,6 +98,9 @@ private:
     // Stops and releases the recorder; a recording that could not be
     // written whole says so at the record button when tell is set.
     void StopRecording(bool tell);
+    // The take's folder, and the errno of making a file in it (0: it can be).
+    std::u16string TakeFolder() const;
+    int TakeFolderError() const;
     void OnBtnPlayback();
     void OnBtnSave();
     void SaveRecording();

@@ -1,4 +1,7 @@
 // The recording page's buttons and slider: record, play back, save, seek.
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -6,8 +9,10 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/ui/SHostWnd.h"
+#include "platform/ui/SMessageBox.h"
 #include "platform/ui/controls/SProgress.h"
 #include "plugin/app/PendingMessages.h"
+#include "plugin/app/SaveFailureNotices.h"
 #include "plugin/dialogs/FileDialogHelper.h"
 #include "plugin/pages/EventHandlerRecord.h"
 #include "plugin/windows/MainDlg.h"
@@ -70,10 +75,31 @@ void CEventHandlerRecord::StartRecording() {
     if (!m_engine.OpenRecorder(m_deviceName, m_tempPath.c_str()) || !m_engine.StartRecorder()) {
         QV_LOGW("recording did not start: %s", m_engine.GetRecorderErrorText().ToUtf8().c_str());
         m_engine.ReleaseRecorder();
+        // The take's folder, not the device, may be what failed.
+        if (const int error = TakeFolderError(); error != 0) {
+            const std::u16string text = u"录音失败：" + FolderProblemText(TakeFolder(), error) + u"，录音无法保存。";
+            const HWND owner = m_owner ? m_owner->GetHwnd() : nullptr;
+            qv::ui::SMessageBox(owner, text.c_str(), u"提示", MB_OK);
+            return;
+        }
         ShowTip(kBtnRecord, kStartFailedTip, kFailureTipMs);
         return;
     }
     SetState(kRecording);
+}
+
+std::u16string CEventHandlerRecord::TakeFolder() const {
+    const auto slash = m_tempPath.rfind(u'/');
+    return slash == std::u16string::npos ? std::u16string() : m_tempPath.substr(0, slash);
+}
+
+int CEventHandlerRecord::TakeFolderError() const {
+    if (m_tempPath.empty()) return 0;
+    std::string temp;
+    const qv::os::UniqueFd file = qv::os::CreateTempFileBeside(qv::os::NativePath(m_tempPath), temp);
+    if (!file) return errno;
+    unlink(temp.c_str());
+    return 0;
 }
 
 void CEventHandlerRecord::StopRecording(bool tell) {

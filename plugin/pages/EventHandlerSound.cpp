@@ -12,6 +12,7 @@
 #include "plugin/app/DamagedFileNotices.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
+#include "plugin/cloud/CloudSoundFiles.h"
 #include "plugin/cloud/CloudSoundListDownloader.h"
 #include "plugin/dialogs/SetVolumeDlg.h"
 #include "plugin/model/RecordText.h"
@@ -74,6 +75,8 @@ void CEventHandlerSound::OpenMoodFile() {
         QV_LOGE("no app-data folder: the sound pads are not kept");
         return;
     }
+    // Downloads a killed run left unfinished are not sounds.
+    (void)RemoveLeftoverDownloads(app->AppDataFolder());
     // A file that cannot be read is set aside; the pads start from a new one.
     SetAsideIfDamaged(path);
     if (!m_mood.Init(path)) QV_LOGE("the mood file cannot be made: the sound pads are not kept");
@@ -162,6 +165,8 @@ void CEventHandlerSound::OnDestroy() {
     CSetVolumeDlg::CloseAll();
     if (m_initialised && m_mood.IsHotKeyEnabled() == 1) m_mood.UnregisterHotKeys();
     qv::desktop::SetHotKeyDescriber(nullptr);
+    // A save that failed is tried again as the window goes (at exit too).
+    m_mood.SaveIfUnsaved();
     m_hotKeyFilter.Remove();
     m_clock.Detach();
     m_tabs = nullptr;

@@ -3,6 +3,7 @@
 // downloaded into "CloudSound" and then played, added to the favourites or
 // sent, as the pad's request said.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "families/ThisFamily.h"
 #include "platform/os/Log.h"
@@ -116,9 +117,16 @@ bool CEventHandlerSound::OnCloudSoundReady(qv::ui::EventArgs* e) {
         else QV_TRACE("未找到下载的特效文件. ctrlid=%d id=%d %s", padId, ready->itemValue, ready->filePath.ToUtf8().c_str());
         return true;
     }
-    m_mood.SetCloudSoundStatus(pad.category, pad.index, kSoundDownloaded);
     SoundItem item;
-    MakeSoundItem(item, kSoundFile, ready->soundName.str(), ready->filePath.str(), ready->itemValue);
+    if (!MakeSoundItem(item, kSoundFile, ready->soundName.str(), ready->filePath.str(), ready->itemValue)) {
+        // A path the pad's field cannot hold would be stored as a blank pad.
+        QV_LOGE("the downloaded sound %s is not added: its path is too long for a pad",
+                ready->filePath.ToUtf8().c_str());
+        ::unlink(qv::os::NativePath(ready->filePath.str()).c_str());
+        ShowTip(padId, u"下载文件失败：文件路径太长，无法添加此音效");
+        return true;
+    }
+    m_mood.SetCloudSoundStatus(pad.category, pad.index, kSoundDownloaded);
     const bool recordFirst = ThisFamily().soundPage.downloadRecordOrder == DownloadRecordOrder::kBeforePurpose;
     auto record = [&] {
         if (!m_mood.AddDownload(item)) ShowTip(padId, u"特效数量已达上限！");

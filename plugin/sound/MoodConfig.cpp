@@ -13,6 +13,7 @@
 #include "platform/os/Utf.h"
 #include "platform/ui/controls/CAccelerator.h"
 #include "platform/ui/desktop/HotKeys.h"
+#include "plugin/app/SaveFailureNotices.h"
 #include "plugin/model/RecordText.h"
 
 namespace {
@@ -74,7 +75,7 @@ int CMoodConfig::Init(std::u16string_view path) {
     // A new file holds only the UTF-16LE mark, so that the profile engine
     // writes it in UTF-16.
     const std::string native = qv::os::NativePath(m_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         QV_LOGE("cannot create %s: %s", native.c_str(), std::strerror(errno));
         return 0;
@@ -116,15 +117,8 @@ void CMoodConfig::LoadList(const char16_t* section, const char16_t* pathSection,
 }
 
 void CMoodConfig::Load() {
+    // A key two favourites have stays with both: the first holds it.
     LoadList(kFavorites, kFavoritePaths, kMaxFavorites, false, m_favorites);
-    // A key registers for one favourite only, the first that has it; a later
-    // one keeps no key, so that no pad shows a key that plays another.
-    for (std::size_t i = 1; i < m_favorites.size(); ++i) {
-        const std::uint32_t hotkey = m_favorites[i].hotkey;
-        if (hotkey && std::any_of(m_favorites.begin(), m_favorites.begin() + static_cast<std::ptrdiff_t>(i),
-                                  [hotkey](const SoundItem& earlier) { return earlier.hotkey == hotkey; }))
-            m_favorites[i].hotkey = 0;
-    }
     LoadList(kCustom, kCustomPaths, kMaxCustomSounds, true, m_custom);
     LoadList(kDownloads, kDownloadPaths, kMaxDownloads, true, m_downloads);
     m_volume = std::clamp(qv::os::GetPrivateProfileInt(kConfig, u"Volume", kDefaultVolume, m_path.c_str()), 0, 100);
@@ -139,14 +133,34 @@ BOOL CMoodConfig::Save() {
     SaveList(batch, kDownloads, kDownloadPaths, m_downloads);
     batch.WriteString(kConfig, u"Volume", Decimal(m_volume).c_str());
     batch.WriteString(kConfig, u"EnableHotKey", Decimal(m_enableHotKey).c_str());
-    const BOOL saved = batch.Commit();
-    if (!saved) QV_LOGE("mood file not saved");
+    return Saved(batch.Commit());
+}
+
+BOOL CMoodConfig::Saved(BOOL saved) {
+    if (saved) {
+        m_unsaved = false;
+        return saved;
+    }
+    const int error = errno;
+    QV_LOGE("mood file not saved");
+    if (error == 0) return saved;
+    m_unsaved = true;
+    ReportSaveFailure(m_path, error);
     return saved;
+}
+
+void CMoodConfig::SaveIfUnsaved() {
+    if (m_unsaved) (void)Save();
 }
 
 void CMoodConfig::WriteConfigValue(const char16_t* key, int value) {
     if (m_path.empty()) return;
-    qv::os::WritePrivateProfileString(kConfig, key, Decimal(value).c_str(), m_path.c_str());
+    // After a failed save the whole file waits to be written.
+    if (m_unsaved) {
+        (void)Save();
+        return;
+    }
+    (void)Saved(qv::os::WritePrivateProfileString(kConfig, key, Decimal(value).c_str(), m_path.c_str()));
 }
 
 void CMoodConfig::SetVolume(int volume) {
@@ -162,10 +176,17 @@ void CMoodConfig::EnableHotKey(int on) {
     WriteConfigValue(u"EnableHotKey", m_enableHotKey);
 }
 
+bool CMoodConfig::HoldsHotKey(std::size_t index) const {
+    if (index >= m_favorites.size()) return false;
+    const std::uint32_t hotkey = m_favorites[index].hotkey;
+    return hotkey && std::none_of(m_favorites.begin(), m_favorites.begin() + static_cast<std::ptrdiff_t>(index),
+                                  [hotkey](const SoundItem& earlier) { return earlier.hotkey == hotkey; });
+}
+
 void CMoodConfig::RegisterHotKeys() {
     for (std::size_t i = 0; i < m_favorites.size(); ++i) {
         const std::uint32_t hotkey = m_favorites[i].hotkey;
-        if (!hotkey) continue;
+        if (!HoldsHotKey(i)) continue;
         if (!qv::desktop::RegisterHotKey(m_hotKeyWindow, m_hotKeyIdBase + static_cast<int>(i), hotkey >> 16,
                                          hotkey & 0xFFFF))
             QV_TRACE("RegisterHotKey failed. index=%d\n", static_cast<int>(i));
@@ -174,7 +195,7 @@ void CMoodConfig::RegisterHotKeys() {
 
 void CMoodConfig::UnregisterHotKeys() {
     for (std::size_t i = 0; i < m_favorites.size(); ++i) {
-        if (!m_favorites[i].hotkey) continue;
+        if (!HoldsHotKey(i)) continue;
         if (!qv::desktop::UnregisterHotKey(m_hotKeyWindow, m_hotKeyIdBase + static_cast<int>(i)))
             QV_TRACE("UnregisterHotKey failed. index=%d\n", static_cast<int>(i));
     }
@@ -189,7 +210,7 @@ int CMoodConfig::IsHotKeyUsed(std::uint32_t hotkey) const {
 }
 
 std::uint32_t CMoodConfig::GetHotKey(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_favorites.size())) return 0;
+    if (index < 0 || !HoldsHotKey(static_cast<std::size_t>(index))) return 0;
     return m_favorites[static_cast<std::size_t>(index)].hotkey;
 }
 

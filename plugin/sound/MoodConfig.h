@@ -39,8 +39,12 @@ public:
     // volume 76 and the switch off. 0 when it cannot be created.
     int Init(std::u16string_view path);
     void Load();
-    // Rewrites the three lists and [Config] with one replace of the file.
+    // Rewrites the three lists and [Config] with one replace of the file. A
+    // failure is reported (SaveFailureNotices) and the file waits: the next
+    // change, or SaveIfUnsaved, writes it whole.
     BOOL Save();
+    void SaveIfUnsaved();
+    bool IsUnsaved() const { return m_unsaved; }
     const std::u16string& GetPath() const { return m_path; }
 
     // The window the hotkeys are registered on (the hidden main window).
@@ -53,6 +57,9 @@ public:
     void RegisterHotKeys();
     void UnregisterHotKeys();
     int IsHotKeyUsed(std::uint32_t hotkey) const;
+    // A key two favourites have is kept by both, but it registers for and
+    // shows on the first only (0 for the later one); when that one goes or
+    // lets it go, the next one has it.
     std::uint32_t GetHotKey(int index) const;
     std::u16string GetHotKeyText(int index) const;
     void SetHotKey(int index, std::uint32_t hotkey);
@@ -90,6 +97,8 @@ private:
     template <class Change>
     void ChangeFavorites(Change change);
     void WriteConfigValue(const char16_t* key, int value);
+    BOOL Saved(BOOL saved);
+    bool HoldsHotKey(std::size_t index) const;
 
     std::u16string m_path;
     int m_enableHotKey = 0;
@@ -99,6 +108,7 @@ private:
     std::vector<SoundItem> m_favorites;
     int m_hotKeyIdBase = kHotKeyIdBase;
     HWND m_hotKeyWindow = nullptr;
+    bool m_unsaved = false;  // a save failed: the file waits to be written whole
 
     ccm_util::CLock m_cloudLock;  // guards the two below
     std::vector<std::vector<SoundItem>> m_cloudSounds;

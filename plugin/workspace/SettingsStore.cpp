@@ -14,6 +14,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
+#include "plugin/app/SaveFailureNotices.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ BOOL CSettingsStore::Load(std::u16string_view path) {
     };
 
     m_path.assign(path);
+    m_failed.clear();
     if (m_path.empty()) {
         // Nothing to mirror: later typed writes must not go to some other file.
         m_intValues.clear();
@@ -88,7 +90,7 @@ BOOL CSettingsStore::Load(std::u16string_view path) {
 // the check and the creation.
 void CSettingsStore::CreateWithByteOrderMark() const {
     const std::string native = qv::os::NativePath(m_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno != EEXIST) QV_LOGW("cannot create %s: %s", native.c_str(), std::strerror(errno));
         return;
@@ -114,8 +116,7 @@ int CSettingsStore::GetInt(int index) const { return HasInt(index) ? m_intValues
 BOOL CSettingsStore::SetInt(int index, int value) {
     if (!HasInt(index)) return 0;
     m_intValues[index] = value;
-    return qv::os::WritePrivateProfileString(kIntSection, m_intKeys[index].key,
-                                             IntToText(value).c_str(), m_path.c_str());
+    return Store(kIntSection, m_intKeys[index].key, IntToText(value).c_str());
 }
 
 const char16_t* CSettingsStore::GetString(int index) const {
@@ -125,8 +126,7 @@ const char16_t* CSettingsStore::GetString(int index) const {
 BOOL CSettingsStore::SetString(int index, const char16_t* text) {
     if (!HasString(index) || !text) return 0;
     m_stringValues[index] = text;
-    return qv::os::WritePrivateProfileString(kStringSection, m_stringKeys[index].key, text,
-                                             m_path.c_str());
+    return Store(kStringSection, m_stringKeys[index].key, text);
 }
 
 int CSettingsStore::ReadInt(const char16_t* section, const char16_t* key) const {
@@ -136,8 +136,7 @@ int CSettingsStore::ReadInt(const char16_t* section, const char16_t* key) const 
 
 BOOL CSettingsStore::WriteInt(const char16_t* section, const char16_t* key, int value) {
     if (m_path.empty()) return 0;
-    return qv::os::WritePrivateProfileString(section, key, IntToText(value).c_str(),
-                                             m_path.c_str());
+    return Store(section, key, IntToText(value).c_str());
 }
 
 std::u16string CSettingsStore::ReadString(const char16_t* section, const char16_t* key) const {
@@ -148,7 +147,7 @@ std::u16string CSettingsStore::ReadString(const char16_t* section, const char16_
 BOOL CSettingsStore::WriteString(const char16_t* section, const char16_t* key,
                                  const char16_t* text) {
     if (m_path.empty()) return 0;
-    return qv::os::WritePrivateProfileString(section, key, text, m_path.c_str());
+    return Store(section, key, text);
 }
 
 BOOL CSettingsStore::ReadStruct(const char16_t* section, const char16_t* key, void* data,
@@ -160,5 +159,53 @@ BOOL CSettingsStore::ReadStruct(const char16_t* section, const char16_t* key, vo
 BOOL CSettingsStore::WriteStruct(const char16_t* section, const char16_t* key, const void* data,
                                  UINT size) {
     if (m_path.empty()) return 0;
-    return qv::os::WritePrivateProfileStruct(section, key, data, size, m_path.c_str());
+    if (!data) return Store(section, key, nullptr);
+    return Store(section, key, qv::os::ProfileStructText(data, size).c_str());
+}
+
+BOOL CSettingsStore::Store(const char16_t* section, const char16_t* key, const char16_t* value) {
+    if (!section) return 0;
+    Write write{section, key ? std::optional<std::u16string>(key) : std::nullopt,
+                value ? std::optional<std::u16string>(value) : std::nullopt};
+    if (m_failed.empty()) {
+        if (qv::os::WritePrivateProfileString(section, key, value, m_path.c_str())) return 1;
+        const int error = errno;
+        if (error == 0) return 0;  // a refused name or value: nothing to keep
+        m_failed.push_back(std::move(write));
+        ReportSaveFailure(m_path, error);
+        return 0;
+    }
+    // A later write of the same key or section replaces the one kept.
+    std::vector<Write> writes = m_failed;
+    std::erase_if(writes, [&](const Write& kept) {
+        return kept.section == write.section && (!write.key || kept.key == write.key);
+    });
+    writes.push_back(std::move(write));
+    return StoreKept(std::move(writes));
+}
+
+BOOL CSettingsStore::StoreKept(std::vector<Write> writes) {
+    qv::os::ProfileBatch batch(m_path);
+    for (const Write& write : writes)
+        batch.WriteString(write.section.c_str(), write.key ? write.key->c_str() : nullptr,
+                          write.value ? write.value->c_str() : nullptr);
+    if (batch.Commit()) {
+        m_failed.clear();
+        return 1;
+    }
+    const int error = errno;
+    // A refused name or value: the writes kept before wait for the next one.
+    if (error == 0) return 0;
+    m_failed = std::move(writes);
+    ReportSaveFailure(m_path, error);
+    return 0;
+}
+
+BOOL CSettingsStore::RetryFailedWrites() {
+    if (m_failed.empty()) return 1;
+    return StoreKept(m_failed);
+}
+
+void CSettingsStore::RetryAllFailedWrites() {
+    for (unsigned i = 0; i < kStoreCount; ++i) (void)GetStore(i)->RetryFailedWrites();
 }

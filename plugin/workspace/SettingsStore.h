@@ -7,6 +7,11 @@
 //
 // Used on the plug-in's UI thread only; the stores are not locked. A pointer
 // from GetString stays valid until the next Load or SetString of that store.
+//
+// A write the file cannot take (a full disk, a read-only or missing folder)
+// is reported (SaveFailureNotices) and kept: each later write of the store
+// stores it with its own, and RetryAllFailedWrites tries again at exit.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +70,21 @@ public:
     BOOL ReadStruct(const char16_t* section, const char16_t* key, void* data, UINT size) const;
     BOOL WriteStruct(const char16_t* section, const char16_t* key, const void* data, UINT size);
 
+    // Whether writes wait for the file to take them again.
+    bool HasFailedWrites() const { return !m_failed.empty(); }
+    // Stores the writes kept from failures; FALSE when they fail again.
+    BOOL RetryFailedWrites();
+    // The same for every store (at exit).
+    static void RetryAllFailedWrites();
+
 private:
+    // One write of a value (or, null, a deletion) to the file.
+    struct Write {
+        std::u16string section;
+        std::optional<std::u16string> key;
+        std::optional<std::u16string> value;
+    };
+
     struct IntRow {
         int index;
         const char16_t* key;
@@ -80,6 +99,9 @@ private:
     bool HasInt(int index) const;
     bool HasString(int index) const;
     void CreateWithByteOrderMark() const;
+    // Stores the writes kept before with this one; a failure keeps them all.
+    BOOL Store(const char16_t* section, const char16_t* key, const char16_t* value);
+    BOOL StoreKept(std::vector<Write> writes);
 
     std::vector<int> m_intValues;
     std::vector<std::u16string> m_stringValues;
@@ -88,4 +110,5 @@ private:
     const StringRow* m_stringKeys = nullptr;
     int m_stringCount = 0;
     std::u16string m_path;
+    std::vector<Write> m_failed;
 };

@@ -82,6 +82,26 @@ TEST_F(PresetFileTest, AnExportNeverWritesThroughALinkPlantedBesideIt) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 4);  // victim, two links, the export
 }
 
+// A name the user chose that is a link (to a file in another folder, or to
+// none yet): the export writes the file the link names, and the link stays.
+TEST_F(PresetFileTest, AnExportToALinkTheUserChoseWritesTheFileItNames) {
+    fs::create_directories(m_dir / "elsewhere");
+    Write("elsewhere/old.data", "old");
+    fs::create_symlink(m_dir / "elsewhere" / "old.data", m_dir / "link.data");
+    fs::create_symlink(m_dir / "elsewhere" / "new.data", m_dir / "dangling.data");
+    const GroupPreset preset = SamplePreset();
+    const std::string expected = Utf16File("[CustomPreset]\r\npresetValue=" + StructHex(preset) + "\r\n");
+    for (const char* name : {"link.data", "dangling.data"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WritePresetFile(Path(name), preset));
+        EXPECT_TRUE(fs::is_symlink(m_dir / name));
+        EXPECT_TRUE(ReadPresetFile(Path(name)));
+    }
+    EXPECT_EQ(Read("elsewhere/old.data"), expected);
+    EXPECT_EQ(Read("elsewhere/new.data"), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "elsewhere"), fs::directory_iterator()), 2);
+}
+
 TEST_F(PresetFileTest, AnExportIsTheMarkTheSectionAndTheRecordInUtf16) {
     const GroupPreset preset = SamplePreset();
     Write("old.data", "[Other]\r\nkey=value\r\n[CustomPreset]\r\npresetValue=00\r\n");

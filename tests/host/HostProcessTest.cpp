@@ -1,16 +1,21 @@
 // The real host program in child processes, with the test plug-ins and the
 // simulated card.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "platform/os/Tick.h"
 
@@ -118,6 +123,90 @@ TEST(HostProcess, ALockFolderOpenToOthersEndsTheStartWithAnError) {
     // Told in the program's log too, not only on standard error.
     EXPECT_NE(ReadFileText(box.StateFolder() + "/log/default.log").find(shared + " is open to other users"),
               std::string::npos);
+}
+
+// Runs the host as another user (uid) with no XDG_RUNTIME_DIR, so that its
+// lock folder and the simulated card's socket are the defaults in /tmp. The
+// sandbox is opened to that user; the defaults it leaves are removed.
+class AsAnotherUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "SKIPPED: running the program as another user, and making its /tmp folders as another "
+                            "one, needs root; run as root to cover another user's lock folder and socket";
+        m_uid = 60000 + static_cast<unsigned>(getpid() % 5000);
+        m_box.InstallPlugin("zenk.so", "zenk.so");
+        for (const std::string& dir : {m_box.Root(), m_box.ProgramFolder()}) chmod(dir.c_str(), 0755);
+        std::filesystem::create_directories(m_box.Root() + "/state");
+        chmod((m_box.Root() + "/state").c_str(), 0777);
+        std::ofstream(m_box.Root() + "/plugin.log").flush();
+        chmod((m_box.Root() + "/plugin.log").c_str(), 0666);
+        chmod((m_box.Root() + "/control").c_str(), 0666);
+    }
+    void TearDown() override {
+        // A host a failed test left running goes first: it may make its lock
+        // folder again.
+        for (pid_t pid : m_started) m_box.End(pid);
+        std::error_code ec;
+        for (const std::string& path : {LockFolder(), Socket()}) std::filesystem::remove_all(path, ec);
+    }
+    std::string LockFolder() const { return "/tmp/quorvel-" + std::to_string(m_uid); }
+    std::string Socket() const { return "/tmp/quorvel-cardsim-" + std::to_string(m_uid) + ".sock"; }
+    std::string Terminal() const { return m_box.Root() + "/terminal.txt"; }
+    // The plug-in's loop has started (and reads its control FIFO) n times.
+    bool WaitForRuns(int n) const {
+        for (const std::uint64_t until = qv::os::NowMs() + 15000; qv::os::NowMs() < until; qv::os::SleepMs(10))
+            if (CountLines(m_box, "zenk run") >= n) return true;
+        return false;
+    }
+    pid_t Start() {
+        const std::string id = std::to_string(m_uid);
+        return m_started.emplace_back(m_box.StartCommand({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                   "/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "-u", "QV_SIM_SOCKET",
+                                   m_box.ProgramFolder() + "/quorvel"},
+                                  {}, Terminal()));
+    }
+
+    HostSandbox m_box;
+    unsigned m_uid = 0;
+    std::vector<pid_t> m_started;
+};
+
+// Another user made the lock folder first: nothing starts, and the user is
+// told it is another user's and how to start all the same, not to change a
+// folder that is not theirs.
+TEST_F(AsAnotherUser, ALockFolderAnotherUserMadeFirstSaysWhoseItIsAndTheWayOut) {
+    ASSERT_EQ(mkdir(LockFolder().c_str(), 0700), 0) << std::strerror(errno);  // root's
+    const pid_t host = Start();
+    EXPECT_TRUE(ExitedWith(m_box.Wait(host), 1));
+    EXPECT_EQ(CountLines(m_box, "zenk get-client"), 0);
+    const std::string told = ReadFileText(Terminal());
+    EXPECT_NE(told.find("锁文件夹“" + LockFolder() + "”属于另一个用户"), std::string::npos) << told;
+    EXPECT_NE(told.find("XDG_RUNTIME_DIR"), std::string::npos) << told;
+    EXPECT_EQ(told.find("chmod"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(LockFolder()));
+}
+
+// The simulated card's default socket: another user's is never talked to;
+// the user's own (in sticky /tmp) is.
+TEST_F(AsAnotherUser, TheDefaultSimulatedCardSocketIsUsedOnlyWhenItIsTheUsersOwn) {
+    SimCard card(SimCard::kZenkProductId);
+    SimCardServer server(card);
+    ASSERT_TRUE(server.Start(Socket()));  // root's
+    chmod(Socket().c_str(), 0777);  // any user may connect: only its owner keeps the program away
+    pid_t host = Start();
+    ASSERT_TRUE(m_box.WaitForLog("zenk init connected=0")) << ReadFileText(Terminal());
+    ASSERT_TRUE(WaitForRuns(1));
+    ASSERT_TRUE(m_box.SendControl("quit"));
+    EXPECT_TRUE(ExitedWith(m_box.Wait(host), 0));
+    EXPECT_EQ(CountLines(m_box, "zenk init connected=1"), 0);
+
+    ASSERT_EQ(chown(Socket().c_str(), m_uid, m_uid), 0) << std::strerror(errno);
+    host = Start();
+    EXPECT_TRUE(m_box.WaitForLog("zenk init connected=1")) << ReadFileText(Terminal());
+    ASSERT_TRUE(WaitForRuns(2));
+    ASSERT_TRUE(m_box.SendControl("quit"));
+    EXPECT_TRUE(ExitedWith(m_box.Wait(host), 0));
 }
 
 TEST(HostProcess, FamilySwitchFollowsSimulatedCard) {

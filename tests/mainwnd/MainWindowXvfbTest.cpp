@@ -3,11 +3,15 @@
 // rule, with screenshots kept as artifacts.
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/os/Profile.h"
+#include "platform/os/Utf.h"
 #include "tests/desktop/FakeSystemTray.h"
 #include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
@@ -577,6 +583,119 @@ TEST_F(MainWindowOnX, DamagedFilesAreSetAsideAndToldOfAndTheWindowStillShows) {
     m_pid = -1;
     // The settings written anew read back as the program's own.
     EXPECT_EQ(ReadFileText(m_box.AppDataFolder() + "/modulecfg.ini").find('\0'), std::string::npos);
+}
+
+// A data folder that fills up while the program runs (a real 256 KiB tmpfs;
+// mounting needs root): the state file that fails at exit is told before the
+// program ends; in the next run the first failed change is told once, later
+// ones add no box, and once space is back the changes are written. Then the
+// folder read-only: the save and a recording's start say so.
+TEST_F(MainWindowOnX, AFullDataFolderIsToldOnceAndItsChangesAreWrittenWhenSpaceIsBack) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "SKIPPED: a real full data folder needs a tmpfs mounted, which needs root; the settings "
+                        "tests cover a full disk through a failing write seam";
+    const std::string data = m_box.AppDataFolder();
+    fs::create_directories(data);
+    ASSERT_EQ(mount("qv-full", data.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{data};
+    const std::string filler = data + "/filler";
+    const auto fill = [&] {
+        FILE* f = std::fopen(filler.c_str(), "wb");
+        if (!f) return false;
+        static const char block[1024] = {};
+        while (std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+        return true;
+    };
+    const std::string state = data + "/DorbIIConfigData.db";
+    const std::string mood = data + "/DorbIIMoodcfg.ini";
+    // The box, answered with OK; a click a window manager's late placing
+    // made miss is made again where the box now is.
+    const auto okBox = [&](const std::string& shot) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto shown = m_client->WaitForWindow("msgbox");
+            if (!shown) return false;
+            Sleep(300);
+            if (attempt == 0) {
+                EXPECT_TRUE(m_client->SaveShot(*shown, shot));
+            }
+            m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
+            if (m_client->WaitUntilGone("msgbox", 3000)) return true;
+        }
+        return false;
+    };
+
+    // Run 1: nothing fails until the state file is saved at exit.
+    m_pid = StartProgram();
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen));
+    Settle();
+    ASSERT_TRUE(fill());
+    const std::string stateBefore = ReadFileText(state);
+    ASSERT_TRUE(m_card.Command("notify 0=1 1=8 2=2"));  // the card's values change
+    Sleep(500);
+    EXPECT_FALSE(m_client->FindWindow("msgbox"));
+    ClickCaption(*main, 36);
+    EXPECT_TRUE(okBox("mainwnd/full_data_folder_at_exit.png"))
+        << "the failed save at exit was not told\n" << ReadFileText(m_box.StateFolder() + "/log/default.log");
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_EQ(ReadFileText(state), stateBefore) << "the old state file was touched";
+
+    // Run 2: the hotkey switch turned on over a full disk: one box; off and
+    // on again, none; space back, the last change and the state file are
+    // written.
+    m_pid = StartProgram();
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen, 2));
+    Settle();
+    const std::string moodBefore = ReadFileText(mood);
+    const int switchX = main->x + 312 + 662 + 20;
+    const int switchY = main->y + 680 + 153 + 10;
+    m_client->Click(switchX, switchY);
+    EXPECT_TRUE(okBox("mainwnd/full_data_folder_box.png")) << "the failed save was not told";
+    m_client->Click(switchX, switchY);
+    Sleep(300);
+    m_client->Click(switchX, switchY);
+    Sleep(1000);
+    EXPECT_FALSE(m_client->FindWindow("msgbox")) << "a second box for the same cause";
+    EXPECT_EQ(ReadFileText(mood), moodBefore);
+    fs::remove(filler);
+    ClickCaption(*main, 36);
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
+    EXPECT_FALSE(m_client->FindWindow("msgbox"));
+    const std::u16string moodFile = os::Utf8ToUtf16(mood);
+    EXPECT_EQ(os::GetPrivateProfileInt(u"Config", u"EnableHotKey", -1, moodFile.c_str()), 1);
+    const std::u16string stateFile = os::Utf8ToUtf16(state);
+    char16_t effect[16] = {};
+    EXPECT_GT(os::GetPrivateProfileString(u"LastStatus", u"CurrentEffect", u"", effect, 16, stateFile.c_str()), 0u)
+        << "the state file was not written at exit";
+
+    // Run 3, the folder read-only: the switch's save is told as such, and a
+    // recording that cannot make its file names the folder, not the device.
+    ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    m_pid = StartProgram();
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor(kSessionOpen, 3));
+    Settle();
+    m_client->Click(switchX, switchY);
+    EXPECT_TRUE(okBox("mainwnd/read_only_data_folder_box.png")) << "the failed save was not told";
+    m_client->Click(main->x + 12 + 14 + 62, main->y + 680 + 46 + 16);  // record
+    EXPECT_TRUE(okBox("mainwnd/read_only_record_box.png")) << "the failed recording start was not told";
+    EXPECT_NE(ReadFileText(m_box.StateFolder() + "/log/default.log").find("recording did not start"),
+              std::string::npos);
+    ClickCaption(*main, 36);
+    EXPECT_TRUE(Exited(m_pid));
+    m_pid = -1;
 }
 
 // scripts/run.sh as a new user runs it, in a copy of the repository whose

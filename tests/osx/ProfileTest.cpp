@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Mp3Encoder.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Tick.h"
 #include "platform/os/Profile.h"
@@ -320,6 +321,63 @@ TEST_F(Profile, AnythingButARegularFileIsRefusedWithoutBlocking) {
 
 // A link at the profile's name (to a file, to nothing) is read through, but
 // a write puts the file in its place: what it named stays as it was.
+// Files the program makes are its user's alone (0600, whatever the umask),
+// through the profile functions, a plain replace, a link the user chose and
+// the recording encoder; a replaced file keeps the mode it had.
+TEST_F(Profile, NewFilesAreTheUsersOwnAndAReplacedFileKeepsItsMode) {
+    const auto modeOf = [](const std::string& name) {
+        struct stat info {};
+        return stat(name.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        const std::string registry = m_dir + "/registry.ini";
+        const std::u16string registry16 = Utf8ToUtf16(registry);
+        EXPECT_TRUE(WritePrivateProfileString(u"Device", u"Id", u"1234", registry16.c_str()));
+        EXPECT_EQ(modeOf(registry), 0600);
+        ASSERT_EQ(chmod(registry.c_str(), 0640), 0);
+        EXPECT_TRUE(WritePrivateProfileString(u"Device", u"Id", u"5678", registry16.c_str()));
+        EXPECT_EQ(modeOf(registry), 0640);
+
+        const std::string plain = m_dir + "/plain";
+        EXPECT_TRUE(ReplaceFileAtomically(plain, "one"));
+        EXPECT_EQ(modeOf(plain), 0600);
+        ASSERT_EQ(chmod(plain.c_str(), 0604), 0);
+        EXPECT_TRUE(ReplaceFileAtomically(plain, "two"));
+        EXPECT_EQ(modeOf(plain), 0604);
+
+        // A link the user chose that names nothing yet, then a file.
+        const std::string chosen = m_dir + "/chosen";
+        const std::string named = m_dir + "/named";
+        fs::create_symlink(named, chosen);
+        EXPECT_TRUE(ReplaceFileAtomically(chosen, "one", LinkAtPath::Follow));
+        EXPECT_EQ(modeOf(named), 0600);
+        ASSERT_EQ(chmod(named.c_str(), 0644), 0);
+        EXPECT_TRUE(ReplaceFileAtomically(chosen, "two", LinkAtPath::Follow));
+        EXPECT_EQ(modeOf(named), 0644);
+        EXPECT_TRUE(fs::is_symlink(chosen));
+
+        const std::string take = m_dir + "/take.mp3";
+        for (int i = 0; i < 2; ++i) {
+            std::u16string error;
+            auto encoder = qv::audio::Mp3Encoder::Create(Utf8ToUtf16(take), 44100, 2, error);
+            ASSERT_NE(encoder, nullptr);
+            const std::vector<std::int16_t> silence(2 * 44100, 0);
+            ASSERT_TRUE(encoder->Encode(silence.data(), silence.size() / 2));
+            ASSERT_TRUE(encoder->Finish(error));
+            if (i == 0) {
+                EXPECT_EQ(modeOf(take), 0600);
+                ASSERT_EQ(chmod(take.c_str(), 0640), 0);
+            } else {
+                EXPECT_EQ(modeOf(take), 0640);
+            }
+        }
+        umask(old);
+        for (const std::string& name : {registry, plain, chosen, named, take}) fs::remove(name);
+    }
+}
+
 TEST_F(Profile, AWriteReplacesALinkAtTheNameAndLeavesWhatItNamedAlone) {
     fs::create_directories(m_dir + "/real");
     ASSERT_TRUE(ReplaceFileAtomically(m_dir + "/real/settings.ini", "[S]\r\nj=2\r\n"));

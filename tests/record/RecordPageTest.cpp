@@ -10,6 +10,8 @@
 #include <mad.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/CTipWnd.h"
 #include "families/ThisFamily.h"
@@ -470,6 +473,106 @@ TEST_P(RecordDiskFullTest, StopsAtOnceSaysSoAndKeepsTheWholeFramesAsTheTake) {
 
 INSTANTIATE_TEST_SUITE_P(Disk, RecordDiskFullTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tmpfs" : "FailingWrites"; });
+
+// The left-over recording files beside the take, by name.
+std::vector<std::string> LeftOvers(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind("tmp_record.mp3.", 0) == 0) names.push_back(entry.path().string());
+    return names;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Recordings a killed run left beside the take: the newest with a whole
+// frame becomes the take, cut after its last whole frame, and is offered as
+// after a stop; the others go. A recording that fails to start, or stops
+// before a whole frame is written, leaves the take as it was and nothing
+// beside it.
+TEST_F(RecordPageTest, AnInterruptedRecordingBecomesTheTakeAndNothingIsLeftBeside) {
+    const std::string folder = m_dir + "/data/Quorvel";
+    std::filesystem::create_directories(folder);
+    const std::string take = folder + "/tmp_record.mp3";
+    ASSERT_TRUE(WriteMp3(take, ToneSamples(1.0, 1000, kCaptureRate, 2), kCaptureRate, 2));
+    // Cut 2.5 s into the last frame, as a kill leaves it.
+    ASSERT_TRUE(WriteMp3(m_audio + "/long.mp3", ToneSamples(2.5, 1000, kCaptureRate, 2), kCaptureRate, 2));
+    std::vector<std::uint8_t> cut = ReadBytes(m_audio + "/long.mp3");
+    cut.resize(cut.size() - 100);
+    audio::Mp3FrameEnds ends;
+    ends.Feed(cut.data(), cut.size());
+    const std::size_t whole = static_cast<std::size_t>(ends.WholeBytes());
+    ASSERT_LT(whole, cut.size()) << "the cut is not inside a frame";
+    const std::string older = folder + "/tmp_record.mp3.tmpOLDER1";
+    const std::string newest = folder + "/tmp_record.mp3.tmpNEWES7";
+    const std::string noFrame = folder + "/tmp_record.mp3.tmpSHORT1";
+    ASSERT_TRUE(WriteMp3(older, ToneSamples(0.5, 1000, kCaptureRate, 2), kCaptureRate, 2));
+    ASSERT_TRUE(WriteFileBytes(newest, cut));
+    ASSERT_TRUE(WriteFileBytes(noFrame, std::vector<std::uint8_t>(cut.begin(), cut.begin() + 100)));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, older.c_str(), times, 0), 0);
+    // Not a recording's left-over: the name is not one the encoder makes.
+    const std::string other = folder + "/tmp_record.mp3.tmp-kept";
+    std::ofstream(other) << "not ours";
+
+    Open();
+    ASSERT_EQ(TempFile(), take);
+    std::vector<std::uint8_t> recovered = ReadBytes(take);
+    EXPECT_EQ(recovered.size(), whole);
+    EXPECT_TRUE(std::equal(recovered.begin(), recovered.end(), cut.begin()));
+    EXPECT_GE(Mp3Frames(take), 2u * kCaptureRate);
+    EXPECT_EQ(LeftOvers(folder), std::vector<std::string>{other});
+    EXPECT_TRUE(Enabled(u"btn_record_playback") && Enabled(u"btn_record_save"));
+    Press(u"btn_record_playback");
+    EXPECT_EQ(PageState(), State::kPlaying) << os::Utf16ToUtf8(TipText());
+    Press(u"btn_record_playback");
+    std::filesystem::remove(other);
+
+    // A failed start: the take as it was, nothing beside it.
+    setenv("SDL_DISKAUDIOFILEIN", (m_audio + "/no-such-input.raw").c_str(), 1);
+    Press(u"btn_record");
+    setenv("SDL_DISKAUDIOFILEIN", (m_audio + "/line-in.raw").c_str(), 1);
+    EXPECT_EQ(PageState(), State::kIdle);
+    EXPECT_EQ(ReadBytes(take), recovered);
+    EXPECT_TRUE(LeftOvers(folder).empty());
+
+    // A recording that stops before a whole frame is written: the disk
+    // takes 100 bytes.
+    g_diskLeft = 100;
+    audio::Mp3Encoder::SetWriteHook(&WriteUntilFull);
+    Press(u"btn_record");
+    ASSERT_EQ(PageState(), State::kRecording) << os::Utf16ToUtf8(TipText());
+    for (int waited = 0; waited < 30000 && PageState() == State::kRecording; waited += 20) Advance(20);
+    audio::Mp3Encoder::SetWriteHook(nullptr);
+    EXPECT_EQ(PageState(), State::kIdle);
+    EXPECT_EQ(ReadBytes(take), recovered) << "a recording without a whole frame replaced the take";
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    EXPECT_TRUE(Enabled(u"btn_record_playback") && Enabled(u"btn_record_save"));
+}
+
+// A save to a name the user chose that is a link: the file it names (in
+// another folder) gets the take, and the link stays.
+TEST_F(RecordPageTest, ASaveToALinkTheUserChoseWritesTheFileItNames) {
+    Open();
+    PlaceTake(1.0);
+    CloseWindow();
+    Open();  // the page finds the take
+    const std::string elsewhere = m_dir + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/old.mp3") << "an older take";
+    const std::string link = m_dir + "/home/take.mp3";
+    std::filesystem::create_directories(m_dir + "/home");
+    std::filesystem::create_symlink(elsewhere + "/old.mp3", link);
+    m_files.QueueAnswer(U16(link));
+    Press(u"btn_record_save");
+    EXPECT_EQ(TipText(), u"录音保存成功！");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(elsewhere + "/old.mp3"), ReadBytes(TempFile()));
+}
 
 // The clocks and the slider at the edges of what the engine reports: a sound
 // shorter than a second, a length not known, and 500 hours and more, for the

@@ -3,6 +3,7 @@
 // tone) and a stand-in for zenity as the save dialog: a new user records,
 // plays the take back and saves it. Screenshots of the recording area are
 // kept as artifacts.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/audio/Mp3FrameEnds.h"
 #include "platform/audio/Mp3Source.h"
 #include "tests/desktop/XvfbServer.h"
 #include "tests/host/HostProcess.h"
@@ -193,6 +195,75 @@ TEST_F(RecordOnX, WithoutSoundTheRecordingAreaSaysSoAndTheTerminalStaysQuiet) {
     const std::string terminal = ReadFileText(Terminal());
     EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
     EXPECT_NE(Logs().find("ALSA: "), std::string::npos) << "libasound said nothing: the test did not reach it";
+}
+
+// The program killed while it records (as a crash or a power cut ends it):
+// the next start offers the interrupted take, whole frames that decode, and
+// leaves nothing beside it; the take of the run before is replaced by it.
+TEST_F(RecordOnX, ARecordingCutOffByAKillIsOfferedAtTheNextStart) {
+    const std::string folder = m_box.AppDataFolder();
+    const std::string take = folder + "/tmp_record.mp3";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteMp3(take, ToneSamples(0.5, 1000, kCaptureRate, 2), kCaptureRate, 2));
+    const std::vector<std::uint8_t> earlier = ReadBytes(take);
+    const auto leftOvers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("tmp_record.mp3.", 0) == 0)
+                names.push_back(entry.path().string());
+        return names;
+    };
+    StartProgram();
+    auto main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor("> 94", 1, 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    RecordArea ui{{main->x + 12, main->y + 680, 288, 184}};
+    ClickAt(ui.Record());
+    ASSERT_TRUE(Eventually([&] { return Pixels(ui.Record(), kRecordRed) > 2000; }, 5000)) << "the recording never showed";
+    // Some seconds of it on disk, then the kill.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const auto names = leftOvers();
+            std::error_code ec;
+            return names.size() == 1 && std::filesystem::file_size(names[0], ec) > 48000;
+        },
+        15000))
+        << "the recording never reached the disk";
+    ASSERT_EQ(kill(m_pid, SIGKILL), 0);
+    const auto killed = m_box.Wait(m_pid, 15000);
+    m_pid = -1;
+    ASSERT_TRUE(killed && WIFSIGNALED(*killed));
+    ASSERT_EQ(leftOvers().size(), 1u) << "the kill left no recording behind: nothing is tested";
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle, 10000));
+
+    StartProgram();
+    main = m_client->WaitForWindow(kMainTitle);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(m_card.WaitFor("> 94", 2, 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ui = RecordArea{{main->x + 12, main->y + 680, 288, 184}};
+    EXPECT_TRUE(leftOvers().empty());
+    const std::vector<std::uint8_t> recovered = ReadBytes(take);
+    EXPECT_NE(recovered, earlier) << "the interrupted take was not offered";
+    std::size_t end = 0;
+    while (end + 4 <= recovered.size() && audio::Mp3FrameLength(&recovered[end]) > 0)
+        end += audio::Mp3FrameLength(&recovered[end]);
+    EXPECT_EQ(end, recovered.size()) << "the take ends in part of a frame";
+    std::u16string error;
+    auto decoded = audio::Mp3Source::Open(recovered, error);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_GE(decoded->TotalFrames(), static_cast<std::uint64_t>(kCaptureRate));
+    EXPECT_TRUE(m_client->SaveShot(ui.area, "record/program_interrupted_take_cn.png"));
+    // Offered as after a stop: it plays back.
+    ClickAt(ui.Playback());
+    EXPECT_TRUE(Eventually([&] { return Pixels(ui.Playback(), kAccent) > 2000; }, 5000)) << "the take is not offered";
+    EXPECT_NE(Logs().find("an interrupted recording became the take"), std::string::npos);
+    m_client->Click(main->Right() - 36 + 12, main->y + 20);
+    const auto status = m_box.Wait(m_pid, 15000);
+    m_pid = -1;
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << (status ? *status : -1) << "\n" << ReadFileText(Terminal());
 }
 
 }  // namespace

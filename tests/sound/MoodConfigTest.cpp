@@ -302,6 +302,66 @@ TEST_F(MoodConfigTest, HotkeysFollowTheFavouritesPositions) {
     EXPECT_EQ(traces.back(), "RegisterHotKey failed. index=1");  // one line: the output ends it
 }
 
+// Two favourites with one key: both keep it through saves and loads, only
+// the first registers and shows it, and when the first goes (or lets the
+// key go) the next one registers and shows it.
+TEST_F(MoodConfigTest, AKeyTwoFavouritesHaveIsKeptAndPassesToTheNextWhenTheFirstGoes) {
+    const std::uint32_t key = (2u << 16) | 'K';
+    const HWND window = reinterpret_cast<HWND>(0x1234);
+    {
+        CMoodConfig config;
+        ASSERT_EQ(config.Init(qv::os::ProgramPath(file)), 1);
+        ASSERT_EQ(config.AddFavorite(Item(kSoundFile, u"零", u"/0", key)), 1);
+        ASSERT_EQ(config.AddFavorite(Item(kSoundFile, u"一", u"/1", 0)), 1);
+        ASSERT_EQ(config.AddFavorite(Item(kSoundFile, u"二", u"/2", key)), 1);
+        ASSERT_EQ(config.AddFavorite(Item(kSoundFile, u"三", u"/3", key)), 1);
+        config.EnableHotKey(1);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        hotkeys.registered.clear();
+        CMoodConfig config;
+        config.SetHotKeyWindow(window);
+        ASSERT_EQ(config.Init(qv::os::ProgramPath(file)), 1);
+        ASSERT_EQ(config.GetFavorites().size(), 4u);
+        for (int i : {0, 2, 3}) EXPECT_EQ(config.GetFavorites()[static_cast<std::size_t>(i)].hotkey, key) << i;
+        EXPECT_EQ(config.GetHotKey(0), key);
+        EXPECT_EQ(config.GetHotKeyText(0), u"Ctrl+K");
+        EXPECT_EQ(config.GetHotKey(2), 0u);
+        EXPECT_EQ(config.GetHotKeyText(3), u"");
+        EXPECT_EQ(config.IsHotKeyUsed(key), 1);
+        config.RegisterHotKeys();
+        ASSERT_EQ(hotkeys.registered.size(), 1u);
+        EXPECT_EQ(hotkeys.registered[14000], std::make_pair(window, key));
+        config.UnregisterHotKeys();
+        EXPECT_TRUE(hotkeys.registered.empty());
+        config.SetVolume(40 + round);  // a save of the whole file on the second round
+        if (round == 1) {
+            ASSERT_EQ(config.Save(), TRUE);
+        }
+    }
+
+    CMoodConfig config;
+    config.SetHotKeyWindow(window);
+    ASSERT_EQ(config.Init(qv::os::ProgramPath(file)), 1);
+    config.RegisterHotKeys();
+    hotkeys.log.clear();
+    config.RemoveFavoriteAt(0);
+    EXPECT_EQ(hotkeys.log, (std::vector<std::string>{"-14000", "+14001"}));
+    EXPECT_EQ(hotkeys.registered[14001], std::make_pair(window, key));
+    EXPECT_EQ(config.GetHotKeyText(1), u"Ctrl+K");
+    EXPECT_EQ(config.GetHotKey(2), 0u);
+    // The one holding it lets it go: the next one has it.
+    config.UnregisterHotKeys();
+    config.SetHotKey(1, 0);
+    config.RegisterHotKeys();
+    EXPECT_EQ(hotkeys.registered.size(), 1u);
+    EXPECT_EQ(hotkeys.registered[14002], std::make_pair(window, key));
+    CMoodConfig reread;
+    ASSERT_EQ(reread.Init(qv::os::ProgramPath(file)), 1);
+    EXPECT_EQ(reread.GetHotKey(2), key);
+}
+
 TEST(MoodHotKeyFilter, TakesOnlyTheFavouritesHotkeys) {
     std::vector<int> played;
     CMoodHotKeyFilter filter([&](int pad) { played.push_back(pad); });

@@ -6,6 +6,7 @@
 // dialog (a stand-in for zenity) and the name dialog, and a cloud pad that
 // downloads and plays. Screenshots are kept under artifacts/sound/program_*.
 #include <X11/keysym.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -483,6 +484,114 @@ TEST_F(SoundOnX, ANewUserAddsALocalFileAndPlaysACloudSound) {
     ClickAt(ui->Tab(2));
     Sleep(300);
     EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_downloaded_cn.png"));
+    CloseAndExpectTheEnd();
+}
+
+// A key two favourites have, as the user's file holds it: the first shows
+// it; when the first lets it go (its menu's 删除热键) the later one shows it,
+// and the file keeps the later one's key through the save.
+TEST_F(SoundOnX, AKeyTwoFavouritesHavePassesToTheLaterOneWhenTheFirstLetsItGo) {
+    const std::uint32_t key = (2u << 16) | 'K';
+    fs::create_directories(m_box.AppDataFolder());
+    std::ofstream(m_box.AppDataFolder() + "/DorbIIMoodcfg.ini", std::ios::binary) << "\xFF\xFE";
+    const std::u16string file = MoodFile();
+    const char16_t* names[] = {u"甲", u"乙", u"丙"};
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t head[44] = {};
+        head[0] = 1;  // a file
+        std::memcpy(head + 4, names[i], 2);
+        const std::uint32_t hotkey = i == 1 ? 0 : key;
+        std::memcpy(head + 36, &hotkey, 4);
+        const std::u16string index = os::Utf8ToUtf16(std::to_string(i));
+        ASSERT_TRUE(os::WritePrivateProfileStruct(u"HotkeyMood", index.c_str(), head, sizeof head, file.c_str()));
+        const std::u16string path = os::Utf8ToUtf16(m_box.Root() + "/sound" + std::to_string(i) + ".mp3");
+        ASSERT_TRUE(os::WritePrivateProfileString(u"HotkeyMoodPath", index.c_str(), path.c_str(), file.c_str()));
+    }
+    ASSERT_TRUE(os::WritePrivateProfileString(u"HotkeyMood", u"count", u"3", file.c_str()));
+    StartProgram({});
+    const auto ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(Eventually([&] { return Colours(ui->HotkeyText(0, 0)) > 3; })) << "the first shows no key";
+    EXPECT_EQ(Colours(ui->HotkeyText(0, 2)), 1) << "the later one shows a key that plays the first";
+    EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_shared_key_first_cn.png"));
+
+    ClickAt(ui->Favourite(0, 0), 3);
+    const auto menu = m_client->WaitForPopup(2 * 28);
+    ASSERT_TRUE(menu);
+    ClickAt(MenuItem(*menu, 2));  // 删除热键
+    EXPECT_TRUE(Eventually([&] { return FavouriteHotKey(0) == 0; }));
+    EXPECT_TRUE(Eventually([&] { return Colours(ui->HotkeyText(0, 2)) > 3; })) << "the later one shows no key";
+    EXPECT_EQ(Colours(ui->HotkeyText(0, 0)), 1);
+    EXPECT_EQ(FavouriteHotKey(2), key) << "the save lost the later one's key";
+    Sleep(300);
+    EXPECT_TRUE(m_client->SaveShot(ui->area, "sound/program_shared_key_passed_cn.png"));
+    CloseAndExpectTheEnd();
+}
+
+// Downloads the program cannot keep, on a data folder with a long name: a
+// cloud sound whose full path does not fit a pad's path field is not added
+// (the tip says so, the file goes, the downloaded list stays empty), and a
+// download cut off by a kill leaves nothing after the next start.
+TEST_F(SoundOnX, ASoundWhosePathDoesNotFitIsNotAddedAndAKilledDownloadLeavesNothing) {
+    const std::string tone = m_box.Root() + "/tone.mp3";
+    ASSERT_TRUE(WriteMp3(tone, ToneSamples(0.5, 440, 44100, 2), 44100, 2));
+    const std::string longName = std::string(196, 'x') + ".mp3";
+    CatalogSim sim;
+    sim.Describe(R"({"routes":{
+        "POST /tuning/api/live/getSpecialEffectCategory.json":{"json":{"message":"ok","data":[{"id":1,"categoryName":"云"}]}},
+        "POST /tuning/api/live/findByCategory.json|categoryId=1":{"json":{"message":"OK","data":[
+            {"id":101,"name":"卡住","url":"{base}/files/stall.mp3"},
+            {"id":102,"name":"长名","url":"{base}/files/)" + longName + R"("}]}},
+        "POST /tuning/api/sound/getSoundList.json":{"json":{"message":"ok","data":[]}},
+        "GET /files/stall.mp3":{"stall":true},
+        "GET /files/)" + longName + R"(":{"file":")" + tone + R"("}}})");
+    ASSERT_TRUE(sim.Start());
+    // 62 characters before "/Quorvel/CloudSound/": with the 200-byte name,
+    // past the 259 a pad's path holds.
+    const std::string data = m_box.Root() + "/a-data-folder-with-a-long-name-for-this-test";
+    const std::string cloud = data + "/Quorvel/CloudSound";
+    ASSERT_GT(cloud.size() + 1 + longName.size(), 259u);
+    const std::map<std::string, std::string> env = {{"QV_CATALOGUE_URL", sim.Base() + "/tuning"},
+                                                    {"XDG_DATA_HOME", data}};
+    const auto mood = [&] { return os::Utf8ToUtf16(data + "/Quorvel/DorbIIMoodcfg.ini"); };
+    const auto leftOvers = [&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(cloud, ec))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) names.push_back(entry.path().string());
+        return names;
+    };
+    StartProgram(env);
+    auto ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(Eventually([&] { return Colours(ui->Tab(3)) > 3; })) << "no cloud page";
+    ClickAt(ui->Tab(3));
+    Sleep(300);
+
+    ClickAt(ui->Pad(0, 1));
+    ASSERT_TRUE(Eventually([&] {
+        return ReadFileText(m_box.StateFolder() + "/log/default.log").find("is not added") != std::string::npos;
+    })) << "the download never ended";
+    Sleep(300);
+    EXPECT_TRUE(m_client->SaveShot({ui->area.x, ui->area.y - 60, ui->area.width, ui->area.height + 60},
+                                   "sound/program_path_too_long_cn.png"));
+    EXPECT_FALSE(fs::exists(cloud + "/" + longName)) << "the file that cannot be added stayed";
+    EXPECT_LE(os::GetPrivateProfileInt(u"Download", u"count", 0, mood().c_str()), 0) << "a blank pad was stored";
+
+    // A download that never ends, cut off by a kill.
+    ClickAt(ui->Pad(0, 0));
+    ASSERT_TRUE(Eventually([&] { return leftOvers().size() == 1; })) << "the download left no file to test";
+    ASSERT_EQ(kill(m_pid, SIGKILL), 0);
+    const auto killed = m_box.Wait(m_pid, 15000);
+    m_pid = -1;
+    ASSERT_TRUE(killed && WIFSIGNALED(*killed));
+    ASSERT_EQ(leftOvers().size(), 1u);
+    ASSERT_TRUE(m_client->WaitUntilGone(kMainTitle, 10000));
+
+    StartProgram(env);
+    ui = OpenMainWindow();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(leftOvers().empty());
     CloseAndExpectTheEnd();
 }
 
