@@ -126,6 +126,11 @@ void SHostWnd::InitHostAttributes(pugi::xml_node top) {
     }
 }
 
+void SHostWnd::SetTitle(const SStringW& title) {
+    m_title = title;
+    if (m_native) m_native->SetTitle(m_title);
+}
+
 void SHostWnd::ModifyHostStyle(DWORD add, DWORD remove) {
     DWORD style = (m_style & ~remove) | add;
     if (style == m_style) return;

@@ -49,6 +49,9 @@ public:
     HWND GetHwnd() const { return m_hwnd; }
     HWND m_hWnd = nullptr;  // the handle, as hosts' code names it
     const SStringW& GetTitle() const { return m_title; }
+    // The window's name on the desktop (task bars, window lists): the text
+    // its caption shows.
+    void SetTitle(const SStringW& title);
 
     // Sends WM_DESTROY, frees the tree, removes the native window; then
     // OnFinalMessage. The object itself stays (its owner deletes it).

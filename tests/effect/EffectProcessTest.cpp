@@ -22,7 +22,7 @@ namespace qv::test {
 namespace {
 
 constexpr const char* kMainTitle = "Quorvel";
-constexpr const char* kBoxTitle = "msgbox";
+constexpr const char* kBoxTitle = "提示";  // the boxes' caption, which names their window
 constexpr const char* kUpgradeTitle = "正在升级固件...";
 
 class EffectOnX : public ::testing::Test {

@@ -114,12 +114,12 @@ TEST_F(MainWindowOnX, OpensWithTheSessionAndShowsTheDeviceInformationAndAboutBox
     // can take the activation from it, so the pointer goes where it opens.
     m_client->ClickThenMoveTo(menu->x + menu->width / 2, menu->y + 4 + 3 * 28 + 1 + 14, main->x + main->width / 2,
                               main->y + main->height / 2);
-    const auto about = m_client->WaitForWindow("about");
+    const auto about = m_client->WaitForWindow("Dorb Ⅱ Pro");
     ASSERT_TRUE(about);
     EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/about.png"));
     // A click on the main window's title closes it.
     m_client->Click(main->x + 200, main->y + 20);
-    EXPECT_TRUE(m_client->WaitUntilGone("about", 5000));
+    EXPECT_TRUE(m_client->WaitUntilGone("Dorb Ⅱ Pro", 5000));
 
     ClickCaption(*main, 36);  // close: CloseBtnOperation 1 ends the program
     EXPECT_TRUE(Exited(m_pid));
@@ -431,16 +431,16 @@ TEST_F(MainWindowOnX, DamagedFilesAreSetAsideAndToldOfAndTheWindowStillShows) {
     m_pid = StartProgram();
     // The host's own file first, then the plug-in's two, each in a box.
     for (int box = 0; box < 3; ++box) {
-        const auto shown = m_client->WaitForWindow("msgbox");
+        const auto shown = m_client->WaitForWindow("提示");
         ASSERT_TRUE(shown) << "box " << box;
         EXPECT_TRUE(m_client->SaveShot(*shown, "mainwnd/damaged_file_box_" + std::to_string(box) + ".png"));
         m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
-        ASSERT_TRUE(m_client->WaitUntilGone("msgbox", 5000) || box < 2);
+        ASSERT_TRUE(m_client->WaitUntilGone("提示", 5000) || box < 2);
         Sleep(200);
     }
     const auto main = m_client->WaitForWindow(kMainTitle);
     ASSERT_TRUE(main);
-    EXPECT_FALSE(m_client->FindWindow("msgbox"));  // told once
+    EXPECT_FALSE(m_client->FindWindow("提示"));  // told once
     EXPECT_TRUE(m_card.WaitFor(kSessionOpen));
 
     const std::string log = ReadFileText(m_box.StateFolder() + "/log/default.log");
