@@ -24,6 +24,8 @@
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostDialog.h"
+#include "platform/ui/SMenu.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "platform/ui/sdl/SdlWindow.h"
@@ -112,6 +114,19 @@ public:
             xcb_test_fake_input(m_conn, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_conn);
     }
+    void MoveTo(CPoint at) {
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(at.x),
+                            static_cast<std::int16_t>(at.y), 0);
+        xcb_flush(m_conn);
+    }
+    void RightClick() {
+        for (std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+            xcb_test_fake_input(m_conn, type, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_conn);
+    }
+    // Whether a viewable window of that name is on the screen (a manager's
+    // frame looked into).
+    bool Shows(const std::string& name) { return Shows(m_root, name, 3); }
     // A key typed into whichever window has the focus.
     void Tap(xcb_keysym_t keysym) {
         const xcb_keycode_t code = KeyCode(keysym);
@@ -128,6 +143,24 @@ public:
     }
 
 private:
+    bool Shows(xcb_window_t parent, const std::string& name, int depth) {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, parent), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        std::vector<xcb_window_t> list(children, children + xcb_query_tree_children_length(tree));
+        free(tree);
+        for (xcb_window_t w : list) {
+            if (!IsViewable(w)) continue;
+            auto* reply = xcb_get_property_reply(
+                m_conn, xcb_get_property(m_conn, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+            const std::string title = reply ? std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                                                          static_cast<std::size_t>(xcb_get_property_value_length(reply)))
+                                            : std::string();
+            free(reply);
+            if (title == name || (depth > 1 && Shows(w, name, depth - 1))) return true;
+        }
+        return false;
+    }
     xcb_keycode_t KeyCode(xcb_keysym_t keysym) {
         const xcb_setup_t* setup = xcb_get_setup(m_conn);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -186,6 +219,8 @@ protected:
         ASSERT_TRUE(m_wm->Managing() || !m_xvfb.WindowManager().empty());
         m_peer = std::make_unique<Peer>(m_xvfb.Display());
         m_app = std::make_unique<SApplication>(nullptr);
+        RegisterStandardControls(m_app->GetWindowFactory());
+        ASSERT_TRUE(m_app->AddResProvider(nullptr, u"uidef:xml_init"));
         SetDisplayBackend(&m_display);
     }
     void TearDown() override {
@@ -289,6 +324,74 @@ TEST_F(WindowManagerTest, AModalDialogKeepsTheKeyboardThroughAClickOnItsOwner) {
     EXPECT_EQ(code, IDCANCEL) << "Escape did not reach the dialog";
     EXPECT_TRUE(owner.IsHostWindowEnabled());
     owner.DestroyWindow();
+}
+
+// A context menu over a control whose tip shows: the menu hides every tip
+// and keeps the pointer's moves, so it stays open while the pointer goes on
+// over the controls beneath it, and no tip shows beside it. Without a window
+// manager (the test's own is not run) and under openbox.
+TEST_F(WindowManagerTest, AContextMenuHidesTheTipsAndStaysWhileThePointerMoves) {
+    if (m_wm->Managing()) m_wm.reset();
+    SHostWnd host;
+    ASSERT_NE(host.CreateFromXml(u"<SOUI size=\"400,300\" title=\"owner\"><root colorBkgnd=\"#2A2C33\">"
+                                 u"<button name=\"b\" pos=\"20,30,@120,@32\" tip=\"Saved preset\">b</button>"
+                                 u"<button name=\"c\" pos=\"200,30,@120,@32\" tip=\"Other preset\">c</button>"
+                                 u"</root></SOUI>"),
+              nullptr);
+    host.SetWindowPos(CRect(40, 40, 440, 340));
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunUntil([&] { return m_peer->IsViewable(XWindowOf(host)); }, 10000)) << "the window did not show";
+    qv::test::RunFor(300);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<menu itemHeight=\"24\"><item id=\"1\">Import</item><item id=\"2\">Export</item></menu>"));
+    SMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(doc.document_element()));
+    std::atomic<bool> tracking{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> done{false};
+    host.FindChildByName(u"b")->SubscribeEvent(EVT_CTXMENU, [&](EventArgs*) {
+        tracking = true;
+        const CPoint at = m_display.GetCursorPos();
+        menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, host.GetHwnd(), 100);
+        returned = true;
+        return true;
+    });
+    constexpr UINT kEndMenu = WM_USER + 8;
+    host.AddMessageHook([&](UINT msg, WPARAM wParam, LPARAM lParam, const SHostWnd::MessageHookNext& next) {
+        if (msg != kEndMenu) return next(msg, wParam, lParam);
+        menu.EndMenu();
+        return LRESULT(0);
+    });
+    const HWND hwnd = host.GetHwnd();
+    const CPoint origin = m_peer->Origin(XWindowOf(host));
+    std::thread person([&] {
+        Peer peer(m_xvfb.Display());
+        peer.MoveTo(CPoint(origin.x + 70, origin.y + 44));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.MoveTo(CPoint(origin.x + 72, origin.y + 46));
+        if (!WaitFor([&] { return peer.Shows("tooltip"); })) {
+            ADD_FAILURE() << "the button's tip did not show";
+        } else {
+            peer.RightClick();
+            EXPECT_TRUE(WaitFor([&] { return tracking.load(); })) << "no menu opened";
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(peer.Shows("tooltip")) << "the tip stayed beside the menu";
+            // On over the button and the next one, resting there.
+            for (int x : {76, 90, 240, 250}) {
+                peer.MoveTo(CPoint(origin.x + x, origin.y + 46));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            EXPECT_FALSE(returned.load()) << "the pointer's move ended the menu";
+            EXPECT_FALSE(peer.Shows("tooltip")) << "a tip showed beside the menu";
+        }
+        qv::os::PostMessage(hwnd, kEndMenu, 0, 0);
+        done = true;
+    });
+    // The menu's loop runs inside this one until the person is done with it.
+    RunUntil([&] { return done.load() && (returned.load() || !tracking.load()); }, 30000);
+    person.join();
+    host.DestroyWindow();
 }
 
 }  // namespace
