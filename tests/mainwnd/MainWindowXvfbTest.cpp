@@ -153,6 +153,10 @@ TEST_F(MainWindowOnX, CaptionsDragFromTheirTitleAndLogoAndWindowsCarryTheIcon) {
     const std::vector<std::string> logoSizes{"16x16", "32x32", "48x48", "128x128"};
     EXPECT_EQ(m_client->IconSizes(*mainId), logoSizes);
     EXPECT_TRUE(m_client->Property(*mainId, "WM_TRANSIENT_FOR").empty());
+    // Above the others only for its first moment, a window manager told so.
+    bool above = true;
+    for (int i = 0; i < 250 && (above = m_client->HasAtom(*mainId, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")); ++i) Sleep(20);
+    EXPECT_FALSE(above) << "the main window stayed top-most";
 
     struct Press {
         const char* part;
@@ -178,8 +182,14 @@ TEST_F(MainWindowOnX, CaptionsDragFromTheirTitleAndLogoAndWindowsCarryTheIcon) {
     EXPECT_EQ(m_client->Property(*dialogId, "WM_TRANSIENT_FOR"), std::vector<std::uint32_t>{*mainId});
     // Its name for task bars that read WM_NAME, in the type that says UTF-8.
     EXPECT_EQ(m_client->PropertyType(*dialogId, "WM_NAME"), "UTF8_STRING");
+    // A modal dialog of the main window to a window manager.
+    EXPECT_TRUE(m_client->HasAtom(*dialogId, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(m_client->HasAtom(*dialogId, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"));
     m_client->Drag(dialog->x + 40, dialog->y + 18, 50, 30);
     EXPECT_TRUE(Reaches(*m_client, "保存音效", dialog->x + 50, dialog->y + 30));
+    // A click on the main window it blocks leaves the keys with the dialog.
+    m_client->Click(at.x + 300, at.y + 20);
+    Sleep(300);
     // The list of 保存位置 (layout: 112,104 to 24 px from the right, 28 high)
     // drops right under its box; Escape closes it, and then the dialog.
     const ScreenRect saveTo{dialog->x + 50 + 112, dialog->y + 30 + 104, dialog->width - 112 - 24, 28};
