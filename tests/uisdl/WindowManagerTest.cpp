@@ -306,6 +306,7 @@ TEST_F(WindowManagerTest, AModalDialogKeepsTheKeyboardThroughAClickOnItsOwner) {
             EXPECT_EQ(transientFor, std::vector<std::uint32_t>{ownerX});
             EXPECT_TRUE(peer.Has(dialogX, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
             EXPECT_TRUE(peer.Has(dialogX, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"));
+            EXPECT_TRUE(peer.Has(dialogX, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (m_wm->Managing()) peer.Focus(ownerX);
             const CPoint origin = peer.Origin(ownerX);

@@ -215,10 +215,12 @@ void SdlWindow::ApplyWindowManagerHints() {
     const Atom type = XInternAtom(x.display, typeName, False);
     XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    // A modal dialog of an owner has no entry of its own, as some task bars
+    // list transient windows too.
     SetNetWmStates(x,
                    {XInternAtom(x.display, "_NET_WM_STATE_SKIP_TASKBAR", False),
                     XInternAtom(x.display, "_NET_WM_STATE_SKIP_PAGER", False)},
-                   tool);
+                   tool || (m_modal && m_owned));
     SetNetWmStates(x, {XInternAtom(x.display, "_NET_WM_STATE_MODAL", False)}, m_modal);
     SetTakesFocus(x, !(m_style & HostStyle_NoActivate));
     XFlush(x.display);
@@ -320,6 +322,10 @@ void SdlWindow::SetOwner(INativeWindow* owner) {
     if (ownerWindow) XSetTransientForHint(x.display, x.window, ownerWindow);
     else XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
     XFlush(x.display);
+    if (m_owned != (ownerWindow != 0)) {
+        m_owned = ownerWindow != 0;
+        if (m_modal) ApplyWindowManagerHints();
+    }
 }
 
 void SdlWindow::HoldPointer(bool hold) {

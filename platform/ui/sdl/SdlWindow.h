@@ -46,7 +46,8 @@ public:
     void Raise(bool activate) override;
     // WM_TRANSIENT_FOR: the window manager keeps it above its owner.
     void SetOwner(INativeWindow* owner) override;
-    // _NET_WM_WINDOW_TYPE_DIALOG and _NET_WM_STATE_MODAL.
+    // _NET_WM_WINDOW_TYPE_DIALOG and _NET_WM_STATE_MODAL; with an owner also
+    // _NET_WM_STATE_SKIP_TASKBAR.
     void SetModal(bool modal) override;
     void SetCursor(CursorId cursor) override;
     // Off: the input method's compositions are not passed on; committed text
@@ -127,6 +128,7 @@ private:
     bool m_shownNoActivate = false;
     DWORD m_style = 0;
     bool m_modal = false;
+    bool m_owned = false;  // WM_TRANSIENT_FOR names an owner
 };
 
 }  // namespace qv::ui::sdl
