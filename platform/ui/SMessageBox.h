@@ -5,8 +5,9 @@
 // The result is the id of the button pressed (IDOK 1, IDYES 6, IDNO 7);
 // closing the box otherwise (its close button, Escape, WM_CLOSE) gives
 // IDCANCEL 2, except that Escape does nothing in a Yes/No box, which has no
-// Cancel. The box's window is named after its caption. Callers go through SMessageBox, which asks the installed
-// service, so tests answer boxes without any window.
+// Cancel. The box's window is named after its caption. Callers go through
+// SMessageBox, which asks the installed service, so tests answer boxes
+// without any window.
 #include <pugixml.hpp>
 
 #include "platform/ui/SHostDialog.h"
