@@ -39,6 +39,10 @@ public:
     virtual void Raise(bool /*activate*/) {}
     // The window this one belongs to (kept above it by the desktop); null: none.
     virtual void SetOwner(INativeWindow* /*owner*/) {}
+    // A dialog that blocks its owner while it shows: the desktop keeps it
+    // above the owner with the focus, and gives it no task-bar entry of its
+    // own. Set before the window is shown.
+    virtual void SetModal(bool /*modal*/) {}
     // The pointer's shape while it is over the window.
     virtual void SetCursor(CursorId /*cursor*/) {}
     // Whether typed text may go through the input method while the window

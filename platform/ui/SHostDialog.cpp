@@ -46,6 +46,7 @@ INT_PTR SHostDialog::DoModal(HWND owner) {
     }
     OwnerDisabler disabler(owner != GetHwnd() ? owner : nullptr);
     CenterWindow(owner);
+    SetModalWindow(true);
     ShowWindow(SW_SHOWNORMAL);
     m_inModal = true;
     qv::os::LoopOptions options;

@@ -126,6 +126,11 @@ void SHostWnd::InitHostAttributes(pugi::xml_node top) {
     }
 }
 
+void SHostWnd::SetTitle(const SStringW& title) {
+    m_title = title;
+    if (m_native) m_native->SetTitle(m_title);
+}
+
 void SHostWnd::ModifyHostStyle(DWORD add, DWORD remove) {
     DWORD style = (m_style & ~remove) | add;
     if (style == m_style) return;
@@ -222,11 +227,15 @@ LRESULT SHostWnd::DispatchToHooks(size_t index, UINT msg, WPARAM wParam, LPARAM 
 
 LRESULT SHostWnd::DispatchToMaps(UINT msg, WPARAM wParam, LPARAM lParam) {
     const bool input = (msg >= WM_KEYDOWN && msg <= WM_IME_COMPOSITION) || (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL);
-    if (!m_hwnd || (input && !m_inputEnabled)) return 0;
+    const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
+    if (!m_hwnd) return 0;
+    if (input && !m_inputEnabled) {
+        if (press) ActivateBlockingDialog();
+        return 0;
+    }
     // A click activates the window it lands in, as a window manager does on
     // its own; without one nothing else would tell the window that was
     // active (a box that closes when it loses the activation).
-    const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
     if (press && !m_shownNoActivate && !(m_style & HostStyle_NoActivate) && !IsActiveWindow()) {
         Activate();
         if (!m_hwnd) return 0;
@@ -421,6 +430,22 @@ bool SHostWnd::DeactivatePopupsElsewhere() {
         closed = closed || !still || !still->IsWindowVisible();
     }
     return closed;
+}
+
+void SHostWnd::ActivateBlockingDialog() {
+    SApplication* app = SApplication::getSingletonPtr();
+    if (!app) return;
+    SHostWnd* blocked = this;
+    SHostWnd* dialog = nullptr;
+    // Each dialog may itself be blocked by one it opened; the chain is short.
+    for (int depth = 0; depth < 16 && blocked && !blocked->m_inputEnabled; ++depth) {
+        SHostWnd* next = nullptr;
+        for (SHostWnd* h : app->GetHostWnds())
+            if (h->m_modal && h->m_hwnd && h->m_ownerWnd == blocked->m_hwnd && h->IsWindowVisible()) next = h;
+        if (next) dialog = next;
+        blocked = next;
+    }
+    if (dialog) dialog->SetForegroundWindow();
 }
 
 bool SHostWnd::DispatchKey(UINT msg, WPARAM wParam) {
@@ -678,6 +703,11 @@ void SHostWnd::SetOwnerWnd(HWND owner) {
     SHostWnd* host = owner == m_hwnd ? nullptr : FindHost(owner);
     m_ownerWnd = host ? owner : nullptr;
     if (m_native) m_native->SetOwner(host ? host->GetNativeWindow() : nullptr);
+}
+
+void SHostWnd::SetModalWindow(bool modal) {
+    m_modal = modal;
+    if (m_native) m_native->SetModal(modal);
 }
 
 BOOL SHostWnd::SetForegroundWindow() {

@@ -49,6 +49,9 @@ public:
     HWND GetHwnd() const { return m_hwnd; }
     HWND m_hWnd = nullptr;  // the handle, as hosts' code names it
     const SStringW& GetTitle() const { return m_title; }
+    // The window's name on the desktop (task bars, window lists): the text
+    // its caption shows.
+    void SetTitle(const SStringW& title);
 
     // Sends WM_DESTROY, frees the tree, removes the native window; then
     // OnFinalMessage. The object itself stays (its owner deletes it).
@@ -112,6 +115,11 @@ public:
     // disables its owner); everything else still reaches it.
     void EnableHostWindow(bool enable) { m_inputEnabled = enable; }
     bool IsHostWindowEnabled() const { return m_inputEnabled; }
+    // A modal dialog over its owner (DoModal sets it before the show): the
+    // desktop keeps it above the owner with the focus, and a click on the
+    // owner it blocks brings it forward with the activation.
+    void SetModalWindow(bool modal);
+    bool IsModalWindow() const { return m_modal; }
     // Resizes a content-sized window (layout without "size") to what its
     // children need now, keeping its top-left corner.
     void SizeToContent();
@@ -176,6 +184,9 @@ private:
     // this thread (drop-downs, menus) lose their activation and close.
     // True when one closed or hid: the click was its.
     bool DeactivatePopupsElsewhere();
+    // A press on this disabled window: the modal dialog that blocks it (the
+    // innermost, when dialogs are stacked) comes forward and is activated.
+    void ActivateBlockingDialog();
     // MK_SHIFT / MK_CONTROL / MK_ALT from the modifier keys seen.
     UINT KeyFlags() const;
     void TrackModifier(UINT msg, WPARAM vk);
@@ -215,6 +226,7 @@ private:
     bool m_contentSized = false;
     bool m_shownNoActivate = false;
     bool m_inputEnabled = true;
+    bool m_modal = false;
     bool m_imeEnabled = true;
     CursorId m_cursorShown = CursorId::Arrow;
     UINT m_modifiers = 0;

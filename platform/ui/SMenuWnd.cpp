@@ -5,8 +5,10 @@
 
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/AttrParse.h"
+#include "platform/ui/SApplication.h"
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/SSkin.h"
+#include "platform/ui/SToolTipWnd.h"
 
 namespace qv::ui {
 namespace {
@@ -240,20 +242,40 @@ SMenuTracker::~SMenuTracker() {
 }
 
 bool SMenuTracker::Open(CPoint at) {
+    HideToolTips();
     auto wnd = std::make_unique<SMenuWnd>(this, 0);
     if (!wnd->Open(m_root, m_root, at, m_scale)) return false;
     m_windows.push_back(std::move(wnd));
     return true;
 }
 
+void SMenuTracker::HideToolTips() {
+    SApplication* app = SApplication::getSingletonPtr();
+    if (!app) return;
+    const std::vector<SHostWnd*> hosts = app->GetHostWnds();
+    for (SHostWnd* host : hosts)
+        if (auto* tip = dynamic_cast<SToolTipWnd*>(host); tip && tip->IsWindowVisible()) tip->Hide();
+}
+
+bool SMenuTracker::TakesMessage(const qv::os::MSG& msg) {
+    if (IsMenuWindow(msg.hwnd)) return false;
+    switch (msg.message) {
+    // The menus are never activated, so the keys of the loop go to the
+    // window that has the focus; the menu takes them as it takes the mouse.
+    case WM_KEYDOWN: return OnKey(static_cast<UINT>(msg.wParam));
+    // The pointer on its way to the menu changes nothing beneath it: no
+    // hover, and no tool tip beside the menu.
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE: return true;
+    case WM_TIMER: return msg.wParam == kToolTipTimerId;
+    default: return false;
+    }
+}
+
 UINT SMenuTracker::Run() {
     qv::os::LoopOptions options;
     options.done = [this] { return m_ended; };
-    // The menus are never activated, so the keys of the loop go to the
-    // window that has the focus; the menu takes them as it takes the mouse.
-    options.preTranslate = [this](qv::os::MSG& msg) {
-        return msg.message == WM_KEYDOWN && !IsMenuWindow(msg.hwnd) && OnKey(static_cast<UINT>(msg.wParam));
-    };
+    options.preTranslate = [this](qv::os::MSG& msg) { return TakesMessage(msg); };
     qv::os::RunMessageLoop(options);
     CloseLevelsFrom(0);
     for (auto& w : m_retired) w->DestroyWindow();

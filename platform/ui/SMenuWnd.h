@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "platform/os/MessageQueue.h"
 #include "platform/ui/SHostWnd.h"
 
 namespace qv::ui {
@@ -98,6 +99,11 @@ public:
 private:
     void CloseLevelsFrom(size_t level);
     void HideAll();
+    // Every tool tip of the thread goes when the menu opens.
+    static void HideToolTips();
+    // Messages of the loop the menu takes from the windows beneath it: the
+    // keys it handles, the pointer's moves and the tool tips' timers.
+    bool TakesMessage(const qv::os::MSG& msg);
     // Hides the levels from `level` on and keeps them until the loop ends,
     // as a key may close the very window that is handling it.
     void RetireLevelsFrom(size_t level);

@@ -80,6 +80,8 @@ int SMessageBoxImpl::MessageBox(HWND owner, const SStringW& text, const SStringW
 }
 
 bool SMessageBoxImpl::Fill(const SStringW& text, const SStringW& caption, UINT type) {
+    m_type = type;
+    SetTitle(caption);
     if (SWindow* title = FindChildByName(u"msgtitle")) title->SetWindowText(caption);
     if (SWindow* body = FindChildByName(u"msgtext")) body->SetWindowText(text);
     SWindow* pages = FindChildByName(u"btnSwitch");
@@ -117,6 +119,11 @@ BOOL SMessageBoxImpl::_HandleEvent(EventArgs* e) {
 
 BOOL SMessageBoxImpl::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (msg == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) {
+        // Escape is Cancel, and a Yes/No box has none: it takes an answer.
+        if (wParam == VK_ESCAPE && (m_type & MB_TYPEMASK) == MB_YESNO) {
+            result = 0;
+            return TRUE;
+        }
         EndDialog(wParam == VK_ESCAPE ? IDCANCEL : m_defaultId);
         result = 0;
         return TRUE;

@@ -4,8 +4,10 @@
 // the type (MB_OK: OK; MB_YESNO: Yes, No; MB_YESNOCANCEL: Yes, No, Cancel).
 // The result is the id of the button pressed (IDOK 1, IDYES 6, IDNO 7);
 // closing the box otherwise (its close button, Escape, WM_CLOSE) gives
-// IDCANCEL 2. Callers go through SMessageBox, which asks the installed
-// service, so tests answer boxes without any window.
+// IDCANCEL 2, except that Escape does nothing in a Yes/No box, which has no
+// Cancel. The box's window is named after its caption. Callers go through
+// SMessageBox, which asks the installed service, so tests answer boxes
+// without any window.
 #include <pugixml.hpp>
 
 #include "platform/ui/SHostDialog.h"
@@ -47,6 +49,7 @@ private:
     bool Fill(const SStringW& text, const SStringW& caption, UINT type);
 
     int m_defaultId = IDOK;
+    UINT m_type = MB_OK;
 };
 
 }  // namespace qv::ui

@@ -21,7 +21,9 @@ void CDlgSavePreset::OnInitDialog() {
     if (qv::ui::SWindow* title = FindChildByName(u"txt_title")) {
         CWorkSpaceParams* params = m_workspace ? m_workspace->Params() : nullptr;
         const std::u16string* group = params ? params->Model().GetGroupName(m_bank) : nullptr;
-        title->SetWindowText(qv::ui::SStringW::Format(u"保存预设-%s", group ? group->c_str() : u""));
+        const qv::ui::SStringW caption = qv::ui::SStringW::Format(u"保存预设-%s", group ? group->c_str() : u"");
+        title->SetWindowText(caption);
+        SetTitle(caption);  // the window's name on the desktop
     }
     m_name = FindChildByName(u"edit_name");
     m_initialised = true;

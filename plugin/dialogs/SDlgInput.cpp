@@ -43,6 +43,7 @@ BOOL SDlgInput::_HandleEvent(qv::ui::EventArgs* e) {
 
 void SDlgInput::OnInitDialog() {
     if (qv::ui::SWindow* title = FindChildByName(u"txt_title")) title->SetWindowText(m_title);
+    SetTitle(m_title);  // the window's name on the desktop
     m_input = FindChildByName2<qv::ui::SRichEdit>(u"txt_input");
     if (!m_input) return;
     m_input->SetWindowText(m_text);

@@ -33,6 +33,7 @@ BOOL SInputHotKeyDlg::_HandleEvent(qv::ui::EventArgs* e) {
 void SInputHotKeyDlg::OnInitDialog() {
     if (!m_title.IsEmpty()) {
         if (qv::ui::SWindow* title = FindChildByName(u"txt_title")) title->SetWindowText(m_title);
+        SetTitle(m_title);  // the window's name on the desktop
     }
     m_hotkeyCtrl = FindChildByName2<qv::ui::SHotKeyCtrl>(u"txt_hotkey_input");
     if (!m_hotkeyCtrl) return;

@@ -88,6 +88,9 @@ BOOL CSetVolumeDlg::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPA
         return TRUE;
     case WM_DESTROY:
         m_slider = nullptr;
+        if (qv::ui::SApplication* app = qv::ui::SApplication::getSingletonPtr(); app && m_keyFilter)
+            app->RemoveMessageFilter(m_keyFilter);
+        m_keyFilter = 0;
         break;
     default:
         break;
@@ -107,7 +110,19 @@ BOOL CSetVolumeDlg::_HandleEvent(qv::ui::EventArgs* e) {
     return FALSE;
 }
 
+void CSetVolumeDlg::WatchSwitchKeys() {
+    qv::ui::SApplication* app = qv::ui::SApplication::getSingletonPtr();
+    if (!app || m_keyFilter) return;
+    m_keyFilter = app->AddMessageFilter([this](qv::os::MSG& msg) {
+        if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return false;
+        if (msg.wParam == VK_MENU) m_altDown = msg.message == WM_KEYDOWN;
+        else if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && m_altDown) PostMessage(WM_CLOSE);
+        return false;
+    });
+}
+
 void CSetVolumeDlg::OnInitDialog() {
+    WatchSwitchKeys();
     m_slider = FindChildByName2<qv::ui::SSliderBar>(u"slider_sound_volume");
     if (!m_slider) return;
     m_slider->SetRange(0, 100);

@@ -3,10 +3,14 @@
 // button. Every change, by the slider or the wheel, fires EventVolumeChange
 // with the new volume. It holds the pointer while open: a click outside it
 // closes it and reaches nothing else. It also closes when it loses the
-// activation (a switch to another window), on its "btn_close", on WM_CLOSE
-// and through CloseAll, and deletes itself once its window is gone.
+// activation (a switch to another window), on Alt+Tab typed in any window
+// of the thread (which without a window manager switches nothing), on its
+// "btn_close", on WM_CLOSE and through CloseAll, and deletes itself once its
+// window is gone.
 //
 // UI thread only.
+#include <cstdint>
+
 #include "platform/ui/SHostWnd.h"
 
 namespace qv::ui {
@@ -41,8 +45,12 @@ private:
     void OnMouseWheel(int delta);
     void SetVolume(int volume);
     void Close();
+    // Watches the thread's keys for Alt+Tab; never takes a message.
+    void WatchSwitchKeys();
 
     qv::ui::SSliderBar* m_slider = nullptr;
     int m_volume;
     bool m_closing = false;
+    std::uint64_t m_keyFilter = 0;
+    bool m_altDown = false;
 };

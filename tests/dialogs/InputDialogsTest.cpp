@@ -3,6 +3,7 @@
 // turned into the value the hotkey service registers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "controls/CTipWnd.h"
 #include "platform/os/MessageQueue.h"
+#include "platform/ui/controls/SComboBox.h"
 #include "platform/ui/controls/SHotKeyCtrl.h"
 #include "platform/ui/controls/SRichEdit.h"
 #include "platform/ui/controls/StandardControls.h"
@@ -160,6 +162,52 @@ TEST_F(InputDialogsTest, EscapeCancelsEveryDialog) {
         *returned = true;
     }
     EXPECT_EQ(hotkey.GetHotKey(), (2u << 16) | 0x70u);
+}
+
+// Escape that a control takes (an open list closes, a hotkey field with a
+// modifier held records it) does not also close the dialog; each dialog
+// carries the text of its caption as its window's name.
+TEST_F(InputDialogsTest, EscapeTakenByAControlLeavesTheDialogOpen) {
+    CDlgSavePreset preset(nullptr, 1);
+    SInputHotKeyDlg hotkey(0, u"LAYOUT:XML_HOTKEYDLG", u"设置热键");
+    struct Case {
+        qv::ui::SHostDialog* dialog;
+        std::function<void()> before;  // brings the control to take Escape
+        std::function<void()> after;   // checks what the control did with it
+    };
+    qv::ui::SComboBox* combo = nullptr;
+    const Case cases[] = {
+        {&preset,
+         [&] {
+             combo = preset.FindChildByName2<qv::ui::SComboBox>(u"combo_save_to");
+             ASSERT_NE(combo, nullptr);
+             combo->SetFocus();
+             preset.SendMessage(WM_KEYDOWN, 0x73, 0);  // F4 opens the list
+             ASSERT_TRUE(combo->IsDropped());
+         },
+         [&] { EXPECT_FALSE(combo->IsDropped()); }},
+        {&hotkey, [&] { hotkey.SendMessage(WM_KEYDOWN, VK_CONTROL, 0); },
+         [&] {
+             const std::u16string shown = hotkey.FindChildByName(u"txt_hotkey_input")->GetWindowText().str();
+             EXPECT_EQ(shown.rfind(u"Ctrl+", 0), 0u) << qv::ui::SStringW(shown).ToUtf8();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qv::ui::SStringW(c.dialog->GetObjectClass()).ToUtf8());
+        auto returned = std::make_shared<bool>(false);
+        Later([&c, returned] {
+            EXPECT_EQ(c.dialog->GetTitle(), c.dialog->FindChildByName(u"txt_title")->GetWindowText());
+            c.before();
+            c.dialog->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+            c.after();
+            // Still open: ended with OK here (a closed one returned cancel).
+            Later([&c, returned] {
+                if (!*returned) c.dialog->EndDialog(IDOK);
+            });
+        });
+        EXPECT_EQ(c.dialog->DoModal(), IDOK);
+        *returned = true;
+    }
 }
 
 TEST_F(InputDialogsTest, PressedCombinationBecomesTheRegisteredValue) {

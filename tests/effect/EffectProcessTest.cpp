@@ -22,7 +22,7 @@ namespace qv::test {
 namespace {
 
 constexpr const char* kMainTitle = "Quorvel";
-constexpr const char* kBoxTitle = "msgbox";
+constexpr const char* kBoxTitle = "提示";  // the boxes' caption, which names their window
 constexpr const char* kUpgradeTitle = "正在升级固件...";
 
 class EffectOnX : public ::testing::Test {
@@ -157,7 +157,7 @@ TEST_F(EffectOnX, TheSaveDialogsThePresetMenuAndATip) {
         const char* title;
         const char* file;
     };
-    for (const Shot& s : {Shot{main->x + 312 + 716 - 184 + 40, eqTop + 6 + 12, "保存预设", "effect/save_preset.png"},
+    for (const Shot& s : {Shot{main->x + 312 + 716 - 184 + 40, eqTop + 6 + 12, "保存预设-均衡", "effect/save_preset.png"},
                           Shot{main->x + 12 + 144, main->y + 41 + 254 + 15, "保存音效", "effect/save_effect.png"}}) {
         SCOPED_TRACE(s.title);
         m_client->Click(s.x, s.y);

@@ -191,7 +191,7 @@ TEST_F(HideWndTest, ShowAndAboutItemsOpenTheirWindows) {
     m_hide->SendMessage(WM_COMMAND, kTrayCmdAbout);
     bool aboutShown = false;
     for (ui::SHostWnd* host : m_app->GetHostWnds())
-        aboutShown = aboutShown || (host->GetTitle() == u"about" && host->IsWindowVisible());
+        aboutShown = aboutShown || (host->FindChildByName(u"txt_name") && host->IsWindowVisible());
     EXPECT_TRUE(aboutShown);
 }
 

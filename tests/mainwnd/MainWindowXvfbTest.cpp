@@ -121,12 +121,12 @@ TEST_F(MainWindowOnX, OpensWithTheSessionAndShowsTheDeviceInformationAndAboutBox
     // can take the activation from it, so the pointer goes where it opens.
     m_client->ClickThenMoveTo(menu->x + menu->width / 2, menu->y + 4 + 3 * 28 + 1 + 14, main->x + main->width / 2,
                               main->y + main->height / 2);
-    const auto about = m_client->WaitForWindow("about");
+    const auto about = m_client->WaitForWindow("Dorb Ⅱ Pro");
     ASSERT_TRUE(about);
     EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/about.png"));
     // A click on the main window's title closes it.
     m_client->Click(main->x + 200, main->y + 20);
-    EXPECT_TRUE(m_client->WaitUntilGone("about", 5000));
+    EXPECT_TRUE(m_client->WaitUntilGone("Dorb Ⅱ Pro", 5000));
 
     ClickCaption(*main, 36);  // close: CloseBtnOperation 1 ends the program
     EXPECT_TRUE(Exited(m_pid));
@@ -160,6 +160,10 @@ TEST_F(MainWindowOnX, CaptionsDragFromTheirTitleAndLogoAndWindowsCarryTheIcon) {
     const std::vector<std::string> logoSizes{"16x16", "32x32", "48x48", "128x128"};
     EXPECT_EQ(m_client->IconSizes(*mainId), logoSizes);
     EXPECT_TRUE(m_client->Property(*mainId, "WM_TRANSIENT_FOR").empty());
+    // Above the others only for its first moment, a window manager told so.
+    bool above = true;
+    for (int i = 0; i < 250 && (above = m_client->HasAtom(*mainId, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")); ++i) Sleep(20);
+    EXPECT_FALSE(above) << "the main window stayed top-most";
 
     struct Press {
         const char* part;
@@ -185,8 +189,14 @@ TEST_F(MainWindowOnX, CaptionsDragFromTheirTitleAndLogoAndWindowsCarryTheIcon) {
     EXPECT_EQ(m_client->Property(*dialogId, "WM_TRANSIENT_FOR"), std::vector<std::uint32_t>{*mainId});
     // Its name for task bars that read WM_NAME, in the type that says UTF-8.
     EXPECT_EQ(m_client->PropertyType(*dialogId, "WM_NAME"), "UTF8_STRING");
+    // A modal dialog of the main window to a window manager.
+    EXPECT_TRUE(m_client->HasAtom(*dialogId, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(m_client->HasAtom(*dialogId, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"));
     m_client->Drag(dialog->x + 40, dialog->y + 18, 50, 30);
     EXPECT_TRUE(Reaches(*m_client, "保存音效", dialog->x + 50, dialog->y + 30));
+    // A click on the main window it blocks leaves the keys with the dialog.
+    m_client->Click(at.x + 300, at.y + 20);
+    Sleep(300);
     // The list of 保存位置 (layout: 112,104 to 24 px from the right, 28 high)
     // drops right under its box; Escape closes it, and then the dialog.
     const ScreenRect saveTo{dialog->x + 50 + 112, dialog->y + 30 + 104, dialog->width - 112 - 24, 28};
@@ -552,16 +562,16 @@ TEST_F(MainWindowOnX, DamagedFilesAreSetAsideAndToldOfAndTheWindowStillShows) {
     m_pid = StartProgram();
     // The host's own file first, then the plug-in's two, each in a box.
     for (int box = 0; box < 3; ++box) {
-        const auto shown = m_client->WaitForWindow("msgbox");
+        const auto shown = m_client->WaitForWindow("提示");
         ASSERT_TRUE(shown) << "box " << box;
         EXPECT_TRUE(m_client->SaveShot(*shown, "mainwnd/damaged_file_box_" + std::to_string(box) + ".png"));
         m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
-        ASSERT_TRUE(m_client->WaitUntilGone("msgbox", 5000) || box < 2);
+        ASSERT_TRUE(m_client->WaitUntilGone("提示", 5000) || box < 2);
         Sleep(200);
     }
     const auto main = m_client->WaitForWindow(kMainTitle);
     ASSERT_TRUE(main);
-    EXPECT_FALSE(m_client->FindWindow("msgbox"));  // told once
+    EXPECT_FALSE(m_client->FindWindow("提示"));  // told once
     EXPECT_TRUE(m_card.WaitFor(kSessionOpen));
 
     const std::string log = ReadFileText(m_box.StateFolder() + "/log/default.log");

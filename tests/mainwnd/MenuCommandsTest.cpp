@@ -133,10 +133,17 @@ TEST_F(MenuCommandsTest, TheMenusAboutOpensTheAboutBoxAndTheManualCommandTheManu
         if (item) expected.push_back(item);
     EXPECT_EQ(items, expected);
     ASSERT_EQ(CInActiveCloseDlg::OpenCount(), 1);
+    // The box shows the product's name and carries it as its window's name.
     std::u16string named;
-    for (ui::SHostWnd* host : m_app->GetHostWnds())
-        if (host->GetTitle() == u"about") named = host->FindChildByName(u"txt_name")->GetWindowText().str();
+    std::u16string title;
+    for (ui::SHostWnd* host : m_app->GetHostWnds()) {
+        if (ui::SWindow* name = host->FindChildByName(u"txt_name")) {
+            named = name->GetWindowText().str();
+            title = host->GetTitle().str();
+        }
+    }
     EXPECT_EQ(named, family.aboutName);
+    EXPECT_EQ(title, family.aboutName);
     CInActiveCloseDlg::CloseAll();
 
     m_dlg->SendMessage(WM_COMMAND, family.manualCommand);

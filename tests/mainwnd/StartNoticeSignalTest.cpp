@@ -59,7 +59,7 @@ TEST_P(StartNoticeSignal, EndsTheProcessPromptlyAndTakesItsLocks) {
     XClient client(m_x.Display());
     ASSERT_TRUE(client.Connected());
     const pid_t pid = m_box.Start({{"DISPLAY", m_x.Display()}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus"}});
-    ASSERT_TRUE(client.WaitForWindow("msgbox", 20000)) << "no box";
+    ASSERT_TRUE(client.WaitForWindow("提示", 20000)) << "no box";
 
     const auto asked = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);

@@ -149,6 +149,11 @@ std::string XClient::PropertyType(xcb_window_t w, const char* name) {
     return text;
 }
 
+bool XClient::HasAtom(xcb_window_t w, const char* property, const char* atom) {
+    const std::vector<std::uint32_t> items = Property(w, property);
+    return std::find(items.begin(), items.end(), Atom(atom)) != items.end();
+}
+
 std::vector<std::string> XClient::IconSizes(xcb_window_t w) {
     const std::vector<std::uint32_t> data = Property(w, "_NET_WM_ICON");
     std::vector<std::string> sizes;

@@ -26,7 +26,7 @@ namespace qv::test {
 namespace {
 
 constexpr const char* kMainTitle = "Quorvel";
-constexpr const char* kMessageBox = "msgbox";
+constexpr const char* kMessageBox = "提示";  // the boxes' caption, which names their window
 constexpr const char* kUsageReportPath = "/tuning/api/user/informationCollector.json";
 
 class ZenkOnX : public ::testing::Test {

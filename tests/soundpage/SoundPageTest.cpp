@@ -8,8 +8,10 @@
 #include <fstream>
 #include <set>
 
+#include "platform/os/MessageQueue.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
+#include "platform/ui/SApplication.h"
 #include "platform/ui/STrText.h"
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/SSliderBar.h"
@@ -177,6 +179,17 @@ TEST_F(SoundPageTest, PadsPlayOnTheFamilysCardAtThePadVolumeSetInThePopup) {
     // A click elsewhere closes it.
     m_dlg->SetForegroundWindow();
     ui::test::PumpPending();
+    EXPECT_EQ(CSetVolumeDlg::Current(), nullptr);
+    // So does Alt+Tab, typed in whichever of the program's windows has the
+    // keys, with no window manager there to take the activation away.
+    Click(*m_dlg, *Named(u"btn_volume"));
+    ASSERT_NE(CSetVolumeDlg::Current(), nullptr);
+    for (WPARAM key : {WPARAM(VK_TAB), WPARAM(VK_MENU), WPARAM(VK_TAB)}) {
+        os::MSG msg{m_dlg->GetHwnd(), WM_KEYDOWN, key, 0, 0};
+        if (!ui::SApplication::getSingletonPtr()->PreTranslateMessage(msg)) os::DispatchMessage(msg);
+        ui::test::PumpPending();
+        if (key == VK_MENU) EXPECT_NE(CSetVolumeDlg::Current(), nullptr) << "closed on Tab or Alt alone";
+    }
     EXPECT_EQ(CSetVolumeDlg::Current(), nullptr);
 
     EXPECT_NEAR(PeakOfPad(15005), builtInFull / 2.0, builtInFull / 2.0 * 0.05);

@@ -155,6 +155,58 @@ TEST_F(MessageBoxTest, AModalLoopDisablesItsOwnerUntilItEndsHoweverItEnds) {
     EXPECT_EQ(SMessageBox(goneHwnd, u"t", u"c", MB_OK), IDCANCEL);
 }
 
+// Escape is Cancel: a Yes/No box, which has none, waits for an answer
+// (a question that cannot be undone is not answered No by it). Each box is
+// named after its caption.
+TEST_F(MessageBoxTest, EscapeCancelsOnlyABoxWithACancel) {
+    SHostWnd owner;
+    ASSERT_NE(owner.CreateFromXml(u"<SOUI size=\"400,300\"/>"), nullptr);
+    owner.ShowWindow(SW_SHOWNORMAL);
+    const struct {
+        UINT type;
+        int result;
+    } cases[] = {{MB_OK, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL}, {MB_YESNO, IDNO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Later([&] {
+            SMessageBoxImpl* box = OpenBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->GetTitle(), SStringW(u"固件升级"));
+            box->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+            if (c.result != IDNO) return;
+            // Still open after Escape: answered by its button.
+            Later([&] {
+                if (SMessageBoxImpl* open = OpenBox()) ClickButton(open, IDNO);
+            });
+        });
+        EXPECT_EQ(SMessageBox(owner.GetHwnd(), u"Upgrade now?", u"固件升级", c.type), c.result);
+        EXPECT_EQ(OpenBox(), nullptr);
+    }
+    owner.DestroyWindow();
+}
+
+// The owner a box blocks, clicked (a window manager gives it the
+// activation on the press), hands the activation back to the box.
+TEST_F(MessageBoxTest, AClickOnTheBlockedOwnerActivatesTheBox) {
+    SHostWnd owner;
+    ASSERT_NE(owner.CreateFromXml(u"<SOUI size=\"400,300\"/>"), nullptr);
+    owner.ShowWindow(SW_SHOWNORMAL);
+    Later([&] {
+        SMessageBoxImpl* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsModalWindow());
+        EXPECT_EQ(GetActiveWindow(), box->GetHwnd());
+        box->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+        owner.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+        ASSERT_EQ(GetActiveWindow(), owner.GetHwnd());
+        Click(owner, {20, 20});
+        EXPECT_EQ(GetActiveWindow(), box->GetHwnd());
+        ClickButton(box, IDOK);
+    });
+    EXPECT_EQ(SMessageBox(owner.GetHwnd(), u"t", u"c", MB_OK), IDOK);
+    owner.DestroyWindow();
+}
+
 TEST_F(MessageBoxTest, AnInstalledServiceAnswersWithoutAWindow) {
     struct Scripted : IMessageBoxService {
         int MessageBox(HWND owner, const SStringW& text, const SStringW& caption, UINT type) override {

@@ -160,7 +160,8 @@ TEST_F(PadSendOnX, ANewUserSendsAFavouriteIntoKeyTwoAndWaitsForIt) {
     EXPECT_NE(summary.find(", 0 violations"), std::string::npos) << summary;
     EXPECT_GE(m_card.Count(kBlock), blocks);
     Sleep(300);
-    EXPECT_FALSE(m_client->FindWindow("msgbox"));
+    EXPECT_FALSE(m_client->FindWindow("提示"));
+    EXPECT_FALSE(m_client->FindWindow("错误"));
     std::printf("%s\nthe window was open %.1f s at USB pace (%d blocks; the header and one block answered 0.7 s late)\n",
                 summary.c_str(), seconds, blocks);
 

@@ -108,11 +108,29 @@ bool IsMapped(const X11Handles& x) {
     return XGetWindowAttributes(x.display, x.window, &attrs) && attrs.map_state != IsUnmapped;
 }
 
+// Whether a window manager runs on the display: it owns the screen's WM_Sn
+// selection (ICCCM) or names its check window on the root (EWMH).
+bool WindowManagerRuns(Display* display) {
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0) return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display),
+                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return named;
+}
+
 // Adds or removes states in _NET_WM_STATE: through the window manager once
-// mapped, in the property itself before.
+// mapped, in the property itself before, or when no window manager runs.
 void SetNetWmStates(const X11Handles& x, const std::vector<Atom>& states, bool on) {
     const Atom property = XInternAtom(x.display, "_NET_WM_STATE", False);
-    if (IsMapped(x)) {
+    if (IsMapped(x) && WindowManagerRuns(x.display)) {
         for (Atom state : states) {
             XEvent e{};
             e.xclient.type = ClientMessage;
@@ -177,8 +195,7 @@ void SetTakesFocus(const X11Handles& x, bool takes) {
 
 void SdlWindow::SetStyle(DWORD style) {
     m_style = style;
-    // SDL rewrites _NET_WM_STATE here: the hints of ours go after it.
-    SDL_SetWindowAlwaysOnTop(m_window, style & HostStyle_TopMost ? SDL_TRUE : SDL_FALSE);
+    ApplyTopMost();
     ApplyWindowManagerHints();
     if (style & HostStyle_Hidden && m_visible) Show(SW_HIDE);
     m_session->ScheduleDrain();
@@ -192,15 +209,34 @@ void SdlWindow::ApplyWindowManagerHints() {
     const X11Handles x = GetX11(m_window);
     if (!x.display) return;
     const bool tool = m_style & HostStyle_ToolWindow;
-    const Atom type = XInternAtom(x.display, tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    const char* typeName = tool ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                           : m_modal ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                     : "_NET_WM_WINDOW_TYPE_NORMAL";
+    const Atom type = XInternAtom(x.display, typeName, False);
     XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    // A modal dialog of an owner has no entry of its own, as some task bars
+    // list transient windows too.
     SetNetWmStates(x,
                    {XInternAtom(x.display, "_NET_WM_STATE_SKIP_TASKBAR", False),
                     XInternAtom(x.display, "_NET_WM_STATE_SKIP_PAGER", False)},
-                   tool);
+                   tool || (m_modal && m_owned));
+    SetNetWmStates(x, {XInternAtom(x.display, "_NET_WM_STATE_MODAL", False)}, m_modal);
     SetTakesFocus(x, !(m_style & HostStyle_NoActivate));
     XFlush(x.display);
+}
+
+void SdlWindow::ApplyTopMost() {
+    const X11Handles x = GetX11(m_window);
+    if (!x.display) return;
+    const bool wanted = (m_style & HostStyle_TopMost) && (IsMapped(x) || !WindowManagerRuns(x.display));
+    SetNetWmStates(x, {XInternAtom(x.display, "_NET_WM_STATE_ABOVE", False)}, wanted);
+    XFlush(x.display);
+}
+
+void SdlWindow::SetModal(bool modal) {
+    m_modal = modal;
+    ApplyWindowManagerHints();
 }
 
 void SdlWindow::Show(int showCmd) {
@@ -240,6 +276,8 @@ void SdlWindow::Show(int showCmd) {
         m_iconic = false;
         break;
     }
+    // Asked of the window manager now that the window is mapped.
+    if (m_visible && (m_style & HostStyle_TopMost)) ApplyTopMost();
     if (m_visible) Repaint();
     m_session->ScheduleDrain();
 }
@@ -284,6 +322,10 @@ void SdlWindow::SetOwner(INativeWindow* owner) {
     if (ownerWindow) XSetTransientForHint(x.display, x.window, ownerWindow);
     else XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
     XFlush(x.display);
+    if (m_owned != (ownerWindow != 0)) {
+        m_owned = ownerWindow != 0;
+        if (m_modal) ApplyWindowManagerHints();
+    }
 }
 
 void SdlWindow::HoldPointer(bool hold) {

@@ -46,6 +46,9 @@ public:
     void Raise(bool activate) override;
     // WM_TRANSIENT_FOR: the window manager keeps it above its owner.
     void SetOwner(INativeWindow* owner) override;
+    // _NET_WM_WINDOW_TYPE_DIALOG and _NET_WM_STATE_MODAL; with an owner also
+    // _NET_WM_STATE_SKIP_TASKBAR.
+    void SetModal(bool modal) override;
     void SetCursor(CursorId cursor) override;
     // Off: the input method's compositions are not passed on; committed text
     // still arrives as characters.
@@ -94,8 +97,13 @@ private:
     // Shows the kept frame again (after exposure).
     void Repaint();
     void Blit(const CRect& part);
-    // X11 window-manager hints for the tool-window and no-activate styles.
+    // X11 window-manager hints for the tool-window, no-activate and modal
+    // kinds.
     void ApplyWindowManagerHints();
+    // _NET_WM_STATE_ABOVE for the top-most style. A window manager is asked
+    // once the window is mapped (one that reads it at the map may ignore its
+    // later removal); without one the property is written.
+    void ApplyTopMost();
     // Cuts the window to its frame's outline unless the desktop shows the
     // frame's transparent pixels through (a visual with alpha and a
     // compositing manager). Called when the frame's edges may have changed.
@@ -119,6 +127,8 @@ private:
     CPoint m_dragPointer;  // the pointer's screen point at the press or the last motion delivered since
     bool m_shownNoActivate = false;
     DWORD m_style = 0;
+    bool m_modal = false;
+    bool m_owned = false;  // WM_TRANSIENT_FOR names an owner
 };
 
 }  // namespace qv::ui::sdl
