@@ -365,7 +365,7 @@ TEST_F(MainWindowOnX, ATrayThatStartsLaterGetsTheIconAndItsMenu) {
     ASSERT_TRUE(m_client->WaitForWindow(kMainTitle));
 
     ASSERT_TRUE(menu.Event(idOf("关于"), "clicked"));
-    const auto about = m_client->WaitForWindow("about");
+    const auto about = m_client->WaitForWindow("Dorb Ⅱ Pro");
     ASSERT_TRUE(about);
     EXPECT_TRUE(m_client->SaveShot(*about, "mainwnd/tray_about.png"));
     ASSERT_TRUE(menu.Event(idOf("退出"), "clicked"));
@@ -628,14 +628,14 @@ TEST_F(MainWindowOnX, AFullDataFolderIsToldOnceAndItsChangesAreWrittenWhenSpaceI
     // made miss is made again where the box now is.
     const auto okBox = [&](const std::string& shot) {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const auto shown = m_client->WaitForWindow("msgbox");
+            const auto shown = m_client->WaitForWindow("提示");
             if (!shown) return false;
             Sleep(300);
             if (attempt == 0) {
                 EXPECT_TRUE(m_client->SaveShot(*shown, shot));
             }
             m_client->Click(shown->x + shown->width - 52, shown->y + 142);  // OK
-            if (m_client->WaitUntilGone("msgbox", 3000)) return true;
+            if (m_client->WaitUntilGone("提示", 3000)) return true;
         }
         return false;
     };
@@ -650,7 +650,7 @@ TEST_F(MainWindowOnX, AFullDataFolderIsToldOnceAndItsChangesAreWrittenWhenSpaceI
     const std::string stateBefore = ReadFileText(state);
     ASSERT_TRUE(m_card.Command("notify 0=1 1=8 2=2"));  // the card's values change
     Sleep(500);
-    EXPECT_FALSE(m_client->FindWindow("msgbox"));
+    EXPECT_FALSE(m_client->FindWindow("提示"));
     ClickCaption(*main, 36);
     EXPECT_TRUE(okBox("mainwnd/full_data_folder_at_exit.png"))
         << "the failed save at exit was not told\n" << ReadFileText(m_box.StateFolder() + "/log/default.log");
@@ -675,13 +675,13 @@ TEST_F(MainWindowOnX, AFullDataFolderIsToldOnceAndItsChangesAreWrittenWhenSpaceI
     Sleep(300);
     m_client->Click(switchX, switchY);
     Sleep(1000);
-    EXPECT_FALSE(m_client->FindWindow("msgbox")) << "a second box for the same cause";
+    EXPECT_FALSE(m_client->FindWindow("提示")) << "a second box for the same cause";
     EXPECT_EQ(ReadFileText(mood), moodBefore);
     fs::remove(filler);
     ClickCaption(*main, 36);
     EXPECT_TRUE(Exited(m_pid));
     m_pid = -1;
-    EXPECT_FALSE(m_client->FindWindow("msgbox"));
+    EXPECT_FALSE(m_client->FindWindow("提示"));
     const std::u16string moodFile = os::Utf8ToUtf16(mood);
     EXPECT_EQ(os::GetPrivateProfileInt(u"Config", u"EnableHotKey", -1, moodFile.c_str()), 1);
     const std::u16string stateFile = os::Utf8ToUtf16(state);
