@@ -188,7 +188,9 @@ TEST_F(SoundPageTest, PadsPlayOnTheFamilysCardAtThePadVolumeSetInThePopup) {
         os::MSG msg{m_dlg->GetHwnd(), WM_KEYDOWN, key, 0, 0};
         if (!ui::SApplication::getSingletonPtr()->PreTranslateMessage(msg)) os::DispatchMessage(msg);
         ui::test::PumpPending();
-        if (key == VK_MENU) EXPECT_NE(CSetVolumeDlg::Current(), nullptr) << "closed on Tab or Alt alone";
+        if (key == VK_MENU) {
+            EXPECT_NE(CSetVolumeDlg::Current(), nullptr) << "closed on Tab or Alt alone";
+        }
     }
     EXPECT_EQ(CSetVolumeDlg::Current(), nullptr);
 
