@@ -39,6 +39,8 @@ public:
     virtual void Raise(bool /*activate*/) {}
     // The window this one belongs to (kept above it by the desktop); null: none.
     virtual void SetOwner(INativeWindow* /*owner*/) {}
+    // The X11 window id; 0 when the window is not an X11 one.
+    virtual unsigned long GetX11Window() const { return 0; }
     // The pointer's shape while it is over the window.
     virtual void SetCursor(CursorId /*cursor*/) {}
     // Whether typed text may go through the input method while the window
