@@ -4,7 +4,10 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "PrivateBus.h"
+#include "XvfbServer.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/desktop/PortalFileChooser.h"
@@ -86,12 +90,12 @@ protected:
         savedHome_ = home ? home : "";
         fs::create_directories(dir_ / "home");
         setenv("HOME", (dir_ / "home").c_str(), 1);
-        // Each run's arguments are also kept in args.N; with a "hold" file it
-        // waits for "go" before it answers, as a dialog the user has not
-        // answered yet.
+        // Each run's arguments are also kept in args.N, and its process id in
+        // "pid"; with a "hold" file it waits for "go" before it answers, as a
+        // dialog the user has not answered yet.
         const fs::path zenity = dir_ / "zenity";
         std::ofstream(zenity) << "#!/bin/sh\ncd " << dir_ << "\nn=$(ls | grep -c '^args\\.')\n"
-                              << "for a in \"$@\"; do echo \"[$a]\"; done > args\ncp args args.$n\n"
+                              << "for a in \"$@\"; do echo \"[$a]\"; done > args\ncp args args.$n\necho $$ > pid.tmp\nmv pid.tmp pid\n"
                               << "if [ -e hold ]; then while [ ! -e go ]; do sleep 0.05; done; fi\n"
                               << "cat answer\nexit $(cat status)\n";
         fs::permissions(zenity, fs::perms::owner_all);
@@ -309,6 +313,65 @@ TEST_F(OwnedDialog, TheOwnerIsNamedAndTakesNoInputWhileTheChooserIsUp) {
     fs::remove(dir_ / "hold");
     EXPECT_EQ(FileDialogService().SaveFile(options).kind, FileChooserResult::Chosen);
     EXPECT_FALSE(owner_->IsHostWindowEnabled());
+}
+
+// A top-level window on the X server, as the chooser's process would map
+// it; waits until it is made transient for some window and returns that one
+// (0 when that does not come).
+xcb_window_t TransientForOfWindowOf(const std::string& display, pid_t pid) {
+    xcb_connection_t* conn = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(conn)) {
+        xcb_disconnect(conn);
+        return 0;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    const xcb_window_t window = xcb_generate_id(conn);
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 11, "_NET_WM_PID"), nullptr);
+    const auto value = static_cast<uint32_t>(pid);
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    free(atom);
+    xcb_map_window(conn, window);
+    xcb_flush(conn);
+    xcb_window_t owner = 0;
+    for (int i = 0; i < 500 && !owner; ++i) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        free(reply);
+        if (!owner) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_disconnect(conn);
+    return owner;
+}
+
+// zenity's file chooser takes no owner of its own: its window is made the
+// owner's, so that the owner, clicked, does not cover it.
+TEST_F(OwnedDialog, TheChoosersWindowIsKeptAboveTheOwner) {
+    test::XvfbServer x;
+    if (!x.Start()) GTEST_SKIP() << "Xvfb is not available";
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", x.Display().c_str(), 1);
+    Reply((dir_ / "take").string(), 0);
+    std::ofstream(dir_ / "hold") << "";
+    xcb_window_t transientFor = 0;
+    std::thread chooser([&] {
+        for (int i = 0; i < 1000 && !fs::exists(dir_ / "pid"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid_t pid = 0;
+        std::ifstream(dir_ / "pid") >> pid;
+        if (pid > 0) transientFor = TransientForOfWindowOf(x.Display(), pid);
+        std::ofstream(dir_ / "go") << "";
+    });
+    FileDialogOptions options;
+    options.owner = owner_->GetHwnd();
+    EXPECT_EQ(FileDialogService().SaveFile(options).kind, FileChooserResult::Chosen);
+    chooser.join();
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_EQ(transientFor, kX11Owner);
 }
 
 // The desktop's file-chooser portal on a private bus: records each request

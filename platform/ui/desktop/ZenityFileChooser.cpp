@@ -9,6 +9,7 @@
 #include "platform/os/Utf.h"
 #include "platform/ui/desktop/ModalWait.h"
 #include "platform/ui/desktop/Spawn.h"
+#include "platform/ui/desktop/X11TransientFor.h"
 
 namespace qv::desktop {
 
@@ -42,9 +43,13 @@ FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool sa
     if (!zenity) return {FileChooserResult::Unavailable, {}, "zenity is not in PATH"};
     std::vector<std::string> args = ZenityArguments(options, save, owner);
     args[0] = *zenity;
+    // zenity's file chooser leaves --attach unused: its window is made the
+    // owner's from here.
+    X11TransientFor transient(owner);
     int out = -1;
     const auto pid = SpawnWithOutput(args, &out);
     if (!pid) return {FileChooserResult::Unavailable, {}, "zenity did not start"};
+    transient.SetProcess(*pid);
 
     std::string output;
     const bool finished = PumpUntil(out, [&] {
