@@ -96,7 +96,7 @@ protected:
         const fs::path zenity = dir_ / "zenity";
         std::ofstream(zenity) << "#!/bin/sh\ncd " << dir_ << "\nn=$(ls | grep -c '^args\\.')\n"
                               << "for a in \"$@\"; do echo \"[$a]\"; done > args\ncp args args.$n\necho $$ > pid.tmp\nmv pid.tmp pid\n"
-                              << "if [ -e hold ]; then while [ ! -e go ]; do sleep 0.05; done; fi\n"
+                              << "if [ -e hold ]; then i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; fi\n"
                               << "cat answer\nexit $(cat status)\n";
         fs::permissions(zenity, fs::perms::owner_all);
         setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
@@ -318,12 +318,7 @@ TEST_F(OwnedDialog, TheOwnerIsNamedAndTakesNoInputWhileTheChooserIsUp) {
 // A top-level window on the X server, as the chooser's process would map
 // it; waits until it is made transient for some window and returns that one
 // (0 when that does not come).
-xcb_window_t TransientForOfWindowOf(const std::string& display, pid_t pid) {
-    xcb_connection_t* conn = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(conn)) {
-        xcb_disconnect(conn);
-        return 0;
-    }
+xcb_window_t TransientForOfWindowOf(xcb_connection_t* conn, pid_t pid) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
     const xcb_window_t window = xcb_generate_id(conn);
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 100, 0,
@@ -343,7 +338,6 @@ xcb_window_t TransientForOfWindowOf(const std::string& display, pid_t pid) {
         free(reply);
         if (!owner) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    xcb_disconnect(conn);
     return owner;
 }
 
@@ -357,19 +351,23 @@ TEST_F(OwnedDialog, TheChoosersWindowIsKeptAboveTheOwner) {
     setenv("DISPLAY", x.Display().c_str(), 1);
     Reply((dir_ / "take").string(), 0);
     std::ofstream(dir_ / "hold") << "";
+    // Connected here: libXau's connection set-up is not for two threads at once.
+    xcb_connection_t* conn = xcb_connect(x.Display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(conn));
     xcb_window_t transientFor = 0;
     std::thread chooser([&] {
         for (int i = 0; i < 1000 && !fs::exists(dir_ / "pid"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         pid_t pid = 0;
         std::ifstream(dir_ / "pid") >> pid;
-        if (pid > 0) transientFor = TransientForOfWindowOf(x.Display(), pid);
+        if (pid > 0) transientFor = TransientForOfWindowOf(conn, pid);
         std::ofstream(dir_ / "go") << "";
     });
     FileDialogOptions options;
     options.owner = owner_->GetHwnd();
     EXPECT_EQ(FileDialogService().SaveFile(options).kind, FileChooserResult::Chosen);
     chooser.join();
+    xcb_disconnect(conn);
     setenv("DISPLAY", savedDisplay.c_str(), 1);
     EXPECT_EQ(transientFor, kX11Owner);
 }
