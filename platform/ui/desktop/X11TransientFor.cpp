@@ -2,10 +2,25 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/os/MessageQueue.h"
 
 namespace qv::desktop {
+namespace {
+
+// The first 32-bit item of a window's property; none when it has none.
+std::optional<uint32_t> Property32(xcb_connection_t* conn, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, name, type, 0, 1), nullptr);
+    std::optional<uint32_t> value;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return value;
+}
+
+}  // namespace
 
 X11TransientFor::X11TransientFor(unsigned long owner) : m_owner(static_cast<xcb_window_t>(owner)) {
     const char* display = std::getenv("DISPLAY");
@@ -62,16 +77,14 @@ void X11TransientFor::OnEvents() {
 
 void X11TransientFor::Check(xcb_window_t window) {
     if (!m_pid || m_pidAtom == XCB_ATOM_NONE || m_owned.count(window)) return;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    const bool helpers = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4 &&
-                         *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == static_cast<uint32_t>(m_pid);
-    free(reply);
-    if (!helpers) return;
+    if (Property32(m_conn, window, m_pidAtom, XCB_ATOM_CARDINAL) != static_cast<uint32_t>(m_pid)) return;
+    m_owned.insert(window);
+    // One the helper made transient itself (its own message over its
+    // dialog) keeps its owner; one it owns later takes that owner over ours.
+    if (Property32(m_conn, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW)) return;
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                         &m_owner);
     xcb_flush(m_conn);
-    m_owned.insert(window);
 }
 
 }  // namespace qv::desktop
