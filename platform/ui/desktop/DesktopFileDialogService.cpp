@@ -48,25 +48,27 @@ FileChooserResult DesktopFileDialogService::Run(FileDialogOptions options, bool 
         FileChooserResult result = Choose(options, save, owner.X11Window());
         if (result.kind != FileChooserResult::Chosen) return result;
         if (result.path.empty()) return {FileChooserResult::Cancelled, {}, {}};
-        std::u16string chosen = result.path;
-        if (save) result.path = WithDefaultExtension(std::move(result.path), options.defaultExtension);
+        const std::u16string chosen = result.path;
+        if (save) result.path = WithDefaultExtension(chosen, options.defaultExtension);
         if (!save && options.mustExist && !Exists(result.path, false)) {
             QV_LOGE("the chosen file does not exist: %s", os::Utf16ToUtf8(result.path).c_str());
             return {FileChooserResult::Cancelled, {}, {}};
         }
-        auto [folder, name] = SplitPath(chosen);
+        const auto [folder, name] = SplitPath(chosen);
         if (!folder.empty()) m_lastFolders[KindOf(options)] = folder;
-        // The chooser asked about the name it returned, not about the one
-        // the extension made of it.
-        const bool unconfirmed = save && options.overwritePrompt && result.path != chosen;
-        if (unconfirmed && options.confirmReplace && Exists(result.path, false) &&
-            !options.confirmReplace(result.path)) {
-            options.initialFolder = folder.empty() ? options.initialFolder : folder;
-            options.initialName = name;
-            continue;
-        }
-        return result;
+        if (!save || !ReplaceRefused(options, chosen, result.path)) return result;
+        // As the chooser's own question does: back to it, with the name.
+        if (!folder.empty()) options.initialFolder = folder;
+        options.initialName = name;
     }
+}
+
+bool DesktopFileDialogService::ReplaceRefused(const FileDialogOptions& options, const std::u16string& chosen,
+                                              const std::u16string& path) {
+    // The chooser asked about the name it returned, not about the one the
+    // extension made of it.
+    if (!options.overwritePrompt || !options.confirmReplace || path == chosen || !Exists(path, false)) return false;
+    return !options.confirmReplace(path);
 }
 
 FileChooserResult DesktopFileDialogService::Choose(const FileDialogOptions& options, bool save, unsigned long owner) {

@@ -16,6 +16,10 @@ public:
 
 private:
     FileChooserResult Run(FileDialogOptions options, bool save);
+    // A save to path, the chooser's answer chosen with the default
+    // extension appended, that the user refused to let replace a file.
+    static bool ReplaceRefused(const FileDialogOptions& options, const std::u16string& chosen,
+                               const std::u16string& path);
     // The portal's chooser, else zenity's.
     static FileChooserResult Choose(const FileDialogOptions& options, bool save, unsigned long owner);
     // The folder given, else the last one used for the same default
