@@ -347,7 +347,7 @@ TEST_F(OwnedDialog, TheChoosersWindowIsKeptAboveTheOwner) {
     test::XvfbServer x;
     if (!x.Start()) GTEST_SKIP() << "Xvfb is not available";
     const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
+    const std::optional<std::string> savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
     setenv("DISPLAY", x.Display().c_str(), 1);
     Reply((dir_ / "take").string(), 0);
     std::ofstream(dir_ / "hold") << "";
@@ -368,7 +368,11 @@ TEST_F(OwnedDialog, TheChoosersWindowIsKeptAboveTheOwner) {
     EXPECT_EQ(FileDialogService().SaveFile(options).kind, FileChooserResult::Chosen);
     chooser.join();
     xcb_disconnect(conn);
-    setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (savedDisplay) {
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
     EXPECT_EQ(transientFor, kX11Owner);
 }
 
