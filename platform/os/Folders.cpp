@@ -56,6 +56,8 @@ std::u16string LocalAppDataFolder() {
     return Utf8ToUtf16(XdgFolder("XDG_DATA_HOME", ".local/share"));
 }
 
+std::u16string UserHomeFolder() { return Utf8ToUtf16(HomeFolder()); }
+
 std::u16string UserConfigFolder() { return Utf8ToUtf16(XdgFolder("XDG_CONFIG_HOME", ".config")); }
 
 bool MakeFolderChain(const std::string& nativePath) {

@@ -7,6 +7,8 @@
 
 namespace qv::os {
 
+// $HOME, else the user's home in the password database, else "/".
+std::u16string UserHomeFolder();
 // $XDG_DATA_HOME (when absolute), else ~/.local/share.
 std::u16string LocalAppDataFolder();
 // $XDG_CONFIG_HOME (when absolute), else ~/.config.

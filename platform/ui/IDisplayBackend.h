@@ -43,6 +43,8 @@ public:
     // above the owner with the focus, and gives it no task-bar entry of its
     // own. Set before the window is shown.
     virtual void SetModal(bool /*modal*/) {}
+    // The X11 window id; 0 when the window is not an X11 one.
+    virtual unsigned long GetX11Window() const { return 0; }
     // The pointer's shape while it is over the window.
     virtual void SetCursor(CursorId /*cursor*/) {}
     // Whether typed text may go through the input method while the window

@@ -174,7 +174,8 @@ void CEventHandlerEffect::OnPresetFileDialog(bool import) {
 void CEventHandlerEffect::ImportPreset(int bank, int slot, int customIndex) {
     const int target = m_menuTarget;
     const std::weak_ptr<bool> alive = m_alive;
-    CFileDialogHelper dialog(true, kPresetFileFlags, PresetFileFilter(), u"data", DialogOwner(OwnerHwnd()));
+    CFileDialogHelper dialog(true, u"文件中导入", kPresetFileFlags, PresetFileFilter(), u"data",
+                             DialogOwner(OwnerHwnd()));
     if (dialog.DoModal(OwnerHwnd()) != 1 || alive.expired() || !m_owner || !Model()) return;
     // Read only: a name typed into the dialog leaves no file behind.
     const std::optional<GroupPreset> preset = ReadPresetFile(dialog.GetPathName());
@@ -201,7 +202,8 @@ void CEventHandlerEffect::ExportPreset(int bank, int slot) {
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
-    CFileDialogHelper dialog(false, kPresetFileFlags, PresetFileFilter(), u"data", DialogOwner(OwnerHwnd()));
+    CFileDialogHelper dialog(false, u"导出到文件", kPresetFileFlags, PresetFileFilter(), u"data",
+                             DialogOwner(OwnerHwnd()));
     if (dialog.DoModal(OwnerHwnd()) != 1 || alive.expired() || !m_owner) return;
     if (!WritePresetFile(dialog.GetPathName(), preset)) {
         ShowTip(target, u"保存失败，请尝试保存到其他路径！", kExportFailedTipMs);

@@ -150,7 +150,7 @@ void CEventHandlerRecord::SaveRecording() {
     const HWND active = qv::ui::GetActiveWindow();
     const HWND owner = active ? active : (m_owner ? m_owner->GetHwnd() : nullptr);
     const std::weak_ptr<bool> alive = m_alive;
-    CFileDialogHelper dialog(false, kSaveDialogFlags, SaveFilter(), u"mp3", owner);
+    CFileDialogHelper dialog(false, u"保存录音", kSaveDialogFlags, SaveFilter(), u"mp3", owner);
     if (dialog.DoModal(owner) != 1 || alive.expired() || !m_owner) return;
     // The copy replaces a file that is there only once it is complete; a
     // link the user chose is written through.

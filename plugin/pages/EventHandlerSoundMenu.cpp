@@ -185,7 +185,8 @@ void CEventHandlerSound::RenameCustomSound() {
 void CEventHandlerSound::OnBtnAddLocalSound() {
     const std::weak_ptr<bool> alive = m_alive;
     const HWND active = qv::ui::GetActiveWindow();
-    CFileDialogHelper files(true, OFN_HIDEREADONLY, Mp3Filter(), u"mp3", OwnerHwnd() ? OwnerHwnd() : active);
+    CFileDialogHelper files(true, u"添加本地mp3文件", OFN_HIDEREADONLY, Mp3Filter(), u"mp3",
+                            OwnerHwnd() ? OwnerHwnd() : active);
     if (files.DoModal() != 1 || alive.expired() || !m_owner) return;
     const std::u16string path = files.GetPathName();
     CDlgEditFileName name{qv::ui::SStringW(ProposedName(path))};

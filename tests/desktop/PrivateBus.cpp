@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "tests/support/ChildEnd.h"
@@ -14,12 +15,40 @@ extern char** environ;
 
 namespace qv::test {
 
-PrivateBus::~PrivateBus() { EndChild(pid_, "dbus-daemon"); }
+namespace {
+
+// A session bus without the service folders of the standard one.
+constexpr const char* kConfig =
+    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+    "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+
+std::string WriteConfig() {
+    char path[] = "/tmp/qv-bus-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    const std::size_t size = std::strlen(kConfig);
+    const bool written = write(fd, kConfig, size) == static_cast<ssize_t>(size);
+    close(fd);
+    if (!written) unlink(path);
+    return written ? path : std::string();
+}
+
+}  // namespace
+
+PrivateBus::~PrivateBus() {
+    EndChild(pid_, "dbus-daemon");
+    if (!config_.empty()) unlink(config_.c_str());
+}
 
 bool PrivateBus::Start() {
+    config_ = WriteConfig();
+    if (config_.empty()) return false;
     int fds[2];
     if (pipe(fds) != 0) return false;
-    std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+    std::vector<std::string> args = {"dbus-daemon", "--config-file=" + config_, "--nofork", "--nopidfile",
                                      "--print-address=" + std::to_string(fds[1])};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -1,6 +1,7 @@
 #pragma once
 // A private D-Bus session bus for tests: a dbus-daemon of our own, stopped
-// and reaped by the destructor.
+// and reaped by the destructor. It starts no services on demand: only the
+// peers a test runs itself are on it, whatever the machine has installed.
 #include <sys/types.h>
 
 #include <string>
@@ -22,6 +23,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string address_;
+    std::string config_;  // the daemon's configuration file, removed at the end
 };
 
 }  // namespace qv::test

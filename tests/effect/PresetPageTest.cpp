@@ -179,6 +179,7 @@ TEST_F(PresetPageTest, APresetGoesOutToAFileAndComesBackIntoAnotherSlot) {
     ASSERT_EQ(m_files.Requests().size(), 1u);
     const auto& request = m_files.Requests()[0];
     EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.options.title, u"导出到文件");
     EXPECT_TRUE(request.options.overwritePrompt);
     ASSERT_EQ(request.options.filters.size(), 1u);
     EXPECT_EQ(request.options.filters[0].name, Expected().presetFileFilter);
@@ -195,6 +196,7 @@ TEST_F(PresetPageTest, APresetGoesOutToAFileAndComesBackIntoAnotherSlot) {
     PresetMenu(CustomPresetButton(2, 2), 100);
     EXPECT_TRUE(m_files.Requests().back().options.mustExist);
     EXPECT_FALSE(m_files.Requests().back().save);
+    EXPECT_EQ(m_files.Requests().back().options.title, u"文件中导入");
     const GroupPreset* imported = Model().FindCustomPreset(CustomPresetSlot(2, 2), 2);
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(std::memcmp(imported, &*exported, sizeof *imported), 0);

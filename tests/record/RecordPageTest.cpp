@@ -260,8 +260,18 @@ TEST_F(RecordPageTest, ATakeIsRecordedSavedAndPlayedBackWithItsClocks) {
     ASSERT_EQ(m_files.Requests().size(), 1u);
     const FakeFileDialogService::Request& asked = m_files.Requests()[0];
     EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.options.title, u"保存录音");
     EXPECT_EQ(asked.options.defaultExtension, u"mp3");
     EXPECT_TRUE(asked.options.overwritePrompt);
+    // A file the chooser did not confirm is replaced only after a yes.
+    ASSERT_TRUE(asked.options.confirmReplace);
+    m_boxes.QueueAnswer(IDNO);
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_FALSE(asked.options.confirmReplace(U16(saved)));
+    EXPECT_TRUE(asked.options.confirmReplace(U16(saved)));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, u"take.mp3 已存在。\n要替换它吗？");
+    EXPECT_EQ(m_boxes.Boxes()[0].type, static_cast<UINT>(MB_YESNO));
     ASSERT_EQ(asked.options.filters.size(), 1u);
     EXPECT_EQ(asked.options.filters[0].name, u"mp3文件(*.mp3)");
     EXPECT_EQ(asked.options.filters[0].patterns, std::vector<std::u16string>{u"*.mp3"});
@@ -379,6 +389,12 @@ TEST_F(RecordPageTest, RefusalsAndFailuresSayWhyAndLeaveThePageAsItWas) {
     EXPECT_EQ(TipText(), u"录音保存成功！");
     EXPECT_EQ(ReadBytes(inTheWay), take);
     EXPECT_EQ(m_files.Requests().size(), 4u) << "the refusals opened no dialog";
+
+    // No chooser on the desktop: the user is told.
+    m_files.QueueUnavailable();
+    Command(u"btn_record_save");
+    ASSERT_FALSE(m_boxes.Boxes().empty());
+    EXPECT_EQ(m_boxes.Boxes().back().text, u"无法打开文件选择窗口：请安装 xdg-desktop-portal 或 zenity。");
 
     // The take gone meanwhile: nothing to save.
     std::filesystem::remove(TempFile());

@@ -81,7 +81,8 @@ protected:
                                                   {"PATH", m_box.Root() + "/bin:" + (path ? path : "/usr/bin:/bin")},
                                                   {"SDL_AUDIODRIVER", "disk"},
                                                   {"SDL_DISKAUDIOFILEIN", m_box.Root() + "/line-in.raw"},
-                                                  {"SDL_DISKAUDIOFILE", m_box.Root() + "/out.raw"}};
+                                                  {"SDL_DISKAUDIOFILE", m_box.Root() + "/out.raw"},
+                                                  {"HOME", m_box.Root() + "/home"}};
         for (const auto& [key, value] : audio) env[key] = value;
         m_pid = m_box.StartCommand({m_box.ProgramFolder() + "/quorvel"}, env, Terminal());
     }
@@ -138,14 +139,26 @@ TEST_F(RecordOnX, ANewUserRecordsPlaysBackAndSaves) {
     EXPECT_NEAR(tone.hz, 1000.0, 10.0);
     EXPECT_NEAR(tone.seconds, 3.0, 0.2);
 
-    // Saving: the dialog asks for an MP3 name, and the take lands under it
-    // with the extension added.
-    ClickAt(ui.Save());
+    // Saving: the dialog, over the main window and opening at home, asks for
+    // an MP3 name; the name with the extension added is an older file's, so
+    // the program asks before the take replaces it.
     const std::string saved = m_box.Root() + "/home/my take.mp3";
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(saved); }, 10000)) << "nothing was saved";
+    std::ofstream(saved) << "an older take";
+    ClickAt(ui.Save());
+    const auto question = m_client->WaitForWindow("msgbox");
+    ASSERT_TRUE(question) << "replacing the older file was not asked";
+    EXPECT_TRUE(m_client->SaveShot(*question, "record/program_replace_question_cn.png"));
+    EXPECT_EQ(ReadFileText(saved), "an older take");
+    m_client->Click(question->Right() - 168 + 36, question->Bottom() - 26);  // 是
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::file_size(saved) > 1000; }, 10000)) << "nothing was saved";
     const std::string args = ReadFileText(m_box.Root() + "/zenity.args");
     EXPECT_NE(args.find("--save"), std::string::npos) << args;
-    EXPECT_NE(args.find("--file-filter=mp3文件(*.mp3) | *.mp3"), std::string::npos) << args;
+    EXPECT_NE(args.find("--file-filter=mp3文件(*.mp3) | *.[mM][pP]3\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("--title=保存录音\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("--filename=" + m_box.Root() + "/home/\n"), std::string::npos) << args;
+    const auto owner = m_client->WindowId(kMainTitle);
+    ASSERT_TRUE(owner);
+    EXPECT_NE(args.find("--modal\n--attach=" + std::to_string(*owner) + "\n"), std::string::npos) << args;
     std::u16string error;
     auto take = audio::Mp3Source::Open(ReadBytes(saved), error);
     ASSERT_NE(take, nullptr);

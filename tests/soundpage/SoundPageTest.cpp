@@ -325,6 +325,7 @@ TEST_F(SoundPageTest, TheMenusCommandsKeepFavouritesAndTheUsersOwnSounds) {
     const desktop::FileDialogOptions& asked = m_files.Requests()[0].options;
     EXPECT_TRUE(asked.mustExist);
     EXPECT_EQ(asked.owner, m_dlg->GetHwnd());
+    EXPECT_EQ(asked.title, u"添加本地mp3文件");
     ASSERT_EQ(asked.filters.size(), 1u);
     ASSERT_EQ(PadIds(u"scrollview_sound_local").size(), 12u);
     EXPECT_EQ(PadText(15010), u"A");

@@ -432,7 +432,8 @@ TEST_F(SoundOnX, ANewUserAddsALocalFileAndPlaysACloudSound) {
     const auto naming = m_client->WaitForWindow("特效名称");
     ASSERT_TRUE(naming);
     const std::string args = ReadFileText(m_box.Root() + "/zenity.args");
-    EXPECT_NE(args.find("--file-filter=mp3文件(*.mp3) | *.mp3"), std::string::npos) << args;
+    EXPECT_NE(args.find("--file-filter=mp3文件(*.mp3) | *.[mM][pP]3\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("--title=添加本地mp3文件\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("--save"), std::string::npos) << args;
     EXPECT_TRUE(m_client->SaveShot(Around(ui->area, *naming), "sound/program_file_name_dialog_cn.png"));
     m_client->Click(naming->x + 204, naming->y + 143);  // OK

@@ -7,22 +7,29 @@ FakeFileDialogService::FakeFileDialogService() { desktop::SetFileDialogService(t
 FakeFileDialogService::~FakeFileDialogService() { desktop::SetFileDialogService(nullptr); }
 
 void FakeFileDialogService::QueueAnswer(std::optional<std::u16string> answer) {
-    answers_.push_back(std::move(answer));
+    if (answer) {
+        answers_.push_back({desktop::FileChooserResult::Chosen, std::move(*answer), {}});
+    } else {
+        answers_.push_back({desktop::FileChooserResult::Cancelled, {}, {}});
+    }
 }
 
-std::optional<std::u16string> FakeFileDialogService::OpenFile(const desktop::FileDialogOptions& options) {
+void FakeFileDialogService::QueueUnavailable() {
+    answers_.push_back({desktop::FileChooserResult::Unavailable, {}, "no chooser in the test"});
+}
+
+desktop::FileChooserResult FakeFileDialogService::OpenFile(const desktop::FileDialogOptions& options) {
     return Answer(false, options);
 }
 
-std::optional<std::u16string> FakeFileDialogService::SaveFile(const desktop::FileDialogOptions& options) {
+desktop::FileChooserResult FakeFileDialogService::SaveFile(const desktop::FileDialogOptions& options) {
     return Answer(true, options);
 }
 
-std::optional<std::u16string> FakeFileDialogService::Answer(bool save,
-                                                            const desktop::FileDialogOptions& options) {
+desktop::FileChooserResult FakeFileDialogService::Answer(bool save, const desktop::FileDialogOptions& options) {
     requests_.push_back(Request{save, options});
-    if (answers_.empty()) return std::nullopt;
-    std::optional<std::u16string> answer = std::move(answers_.front());
+    if (answers_.empty()) return {desktop::FileChooserResult::Cancelled, {}, {}};
+    desktop::FileChooserResult answer = std::move(answers_.front());
     answers_.pop_front();
     return answer;
 }

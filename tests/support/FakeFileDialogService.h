@@ -1,7 +1,7 @@
 #pragma once
 // A file dialog service for tests: installs itself for its lifetime, records
 // every request and answers with the paths queued by the test (cancel when
-// none is queued).
+// none is queued), or as a desktop without any chooser.
 #include <deque>
 #include <optional>
 #include <string>
@@ -25,15 +25,17 @@ public:
 
     // The answer to the next dialog: a path, or nothing for cancel.
     void QueueAnswer(std::optional<std::u16string> answer);
+    // The next dialog cannot be shown: no chooser on this desktop.
+    void QueueUnavailable();
     const std::vector<Request>& Requests() const { return requests_; }
 
-    std::optional<std::u16string> OpenFile(const desktop::FileDialogOptions& options) override;
-    std::optional<std::u16string> SaveFile(const desktop::FileDialogOptions& options) override;
+    desktop::FileChooserResult OpenFile(const desktop::FileDialogOptions& options) override;
+    desktop::FileChooserResult SaveFile(const desktop::FileDialogOptions& options) override;
 
 private:
-    std::optional<std::u16string> Answer(bool save, const desktop::FileDialogOptions& options);
+    desktop::FileChooserResult Answer(bool save, const desktop::FileDialogOptions& options);
 
-    std::deque<std::optional<std::u16string>> answers_;
+    std::deque<desktop::FileChooserResult> answers_;
     std::vector<Request> requests_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// What one file-chooser backend made of a request.
+// What a file chooser made of a request.
 #include <string>
 
 namespace qv::desktop {
@@ -7,6 +7,7 @@ namespace qv::desktop {
 struct FileChooserResult {
     enum Kind { Chosen, Cancelled, Unavailable } kind;
     std::u16string path;  // set when Chosen
+    std::string missing;  // when Unavailable: what was missing, for the log
 };
 
 }  // namespace qv::desktop

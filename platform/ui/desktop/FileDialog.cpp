@@ -61,4 +61,23 @@ std::u16string WithDefaultExtension(std::u16string path, std::u16string_view def
     return path;
 }
 
+std::u16string AnyCasePattern(std::u16string_view pattern) {
+    if (pattern.find(u'[') != std::u16string_view::npos) return std::u16string(pattern);
+    std::u16string out;
+    for (const char16_t c : pattern) {
+        const bool lower = c >= u'a' && c <= u'z';
+        const bool upper = c >= u'A' && c <= u'Z';
+        if (!lower && !upper) {
+            out += c;
+            continue;
+        }
+        const char16_t other = lower ? static_cast<char16_t>(c - u'a' + u'A') : static_cast<char16_t>(c - u'A' + u'a');
+        out += u'[';
+        out += lower ? c : other;
+        out += lower ? other : c;
+        out += u']';
+    }
+    return out;
+}
+
 }  // namespace qv::desktop

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ int AppendFilter(sd_bus_message* m, const FileFilter& filter) {
     if (r >= 0) r = sd_bus_message_append(m, "s", os::Utf16ToUtf8(filter.name).c_str());
     if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(us)");
     for (const std::u16string& pattern : filter.patterns) {
-        if (r >= 0) r = sd_bus_message_append(m, "(us)", 0u, os::Utf16ToUtf8(pattern).c_str());
+        if (r >= 0) r = sd_bus_message_append(m, "(us)", 0u, os::Utf16ToUtf8(AnyCasePattern(pattern)).c_str());
     }
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_close_container(m);
@@ -103,6 +104,14 @@ int OnResponse(sd_bus_message* m, void* userdata, sd_bus_error*) {
     return 0;
 }
 
+// "x11:<hex id>", the portal's name for a parent window; empty for none.
+std::string ParentWindow(unsigned long owner) {
+    if (!owner) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "x11:%lx", owner);
+    return text;
+}
+
 struct BusDeleter {
     void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
 };
@@ -132,13 +141,14 @@ std::string FileUriToPath(std::string_view uri) {
     return path;
 }
 
-FileChooserResult RunPortalFileChooser(const FileDialogOptions& options, bool save) {
+FileChooserResult RunPortalFileChooser(const FileDialogOptions& options, bool save, unsigned long owner) {
+    constexpr const char* kNoBus = "no session bus for the desktop portal";
     sd_bus* raw = nullptr;
-    if (sd_bus_open_user(&raw) < 0) return {FileChooserResult::Unavailable, {}};
+    if (sd_bus_open_user(&raw) < 0) return {FileChooserResult::Unavailable, {}, kNoBus};
     std::unique_ptr<sd_bus, BusDeleter> bus(raw);
 
     const char* unique = nullptr;
-    if (sd_bus_get_unique_name(bus.get(), &unique) < 0) return {FileChooserResult::Unavailable, {}};
+    if (sd_bus_get_unique_name(bus.get(), &unique) < 0) return {FileChooserResult::Unavailable, {}, kNoBus};
     // The request object's path is known before the call, so its Response
     // cannot arrive before we listen for it.
     std::string sender = unique + 1;
@@ -152,23 +162,26 @@ FileChooserResult RunPortalFileChooser(const FileDialogOptions& options, bool sa
     sd_bus_slot* slot = nullptr;
     if (sd_bus_match_signal(bus.get(), &slot, nullptr, handle.c_str(), kRequest, "Response", OnResponse,
                             &response) < 0) {
-        return {FileChooserResult::Unavailable, {}};
+        return {FileChooserResult::Unavailable, {}, kNoBus};
     }
 
     sd_bus_message* call = nullptr;
     int r = sd_bus_message_new_method_call(bus.get(), &call, kPortal, kPortalPath, kChooser,
                                            save ? "SaveFile" : "OpenFile");
-    if (r >= 0) r = sd_bus_message_append(call, "ss", "", os::Utf16ToUtf8(options.title).c_str());
+    if (r >= 0) {
+        r = sd_bus_message_append(call, "ss", ParentWindow(owner).c_str(), os::Utf16ToUtf8(options.title).c_str());
+    }
     if (r >= 0) r = AppendOptions(call, options, save, token);
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     if (r >= 0) r = sd_bus_call(bus.get(), call, 0, &error, &reply);
     sd_bus_message_unref(call);
     if (r < 0) {
-        if (error.name) QV_LOGW("file chooser portal: %s", error.name);
+        std::string missing = "no desktop portal with a FileChooser";
+        if (error.name) missing += std::string(" (") + error.name + ")";
         sd_bus_error_free(&error);
         sd_bus_slot_unref(slot);
-        return {FileChooserResult::Unavailable, {}};
+        return {FileChooserResult::Unavailable, {}, missing};
     }
     const char* actual = nullptr;
     if (sd_bus_message_read(reply, "o", &actual) >= 0 && actual && handle != actual) {
@@ -191,13 +204,13 @@ FileChooserResult RunPortalFileChooser(const FileDialogOptions& options, bool sa
         sd_bus_call_method(bus.get(), kPortal, handle.c_str(), kRequest, "Close", nullptr, nullptr, "");
     }
     sd_bus_slot_unref(slot);
-    if (!answered || response.code != 0) return {FileChooserResult::Cancelled, {}};
+    if (!answered || response.code != 0) return {FileChooserResult::Cancelled, {}, {}};
     const std::string path = FileUriToPath(response.uri);
     if (path.empty()) {
         QV_LOGE("the file chooser answered with no local file: %s", response.uri.c_str());
-        return {FileChooserResult::Cancelled, {}};
+        return {FileChooserResult::Cancelled, {}, {}};
     }
-    return {FileChooserResult::Chosen, os::Utf8ToUtf16(path)};
+    return {FileChooserResult::Chosen, os::Utf8ToUtf16(path), {}};
 }
 
 }  // namespace qv::desktop

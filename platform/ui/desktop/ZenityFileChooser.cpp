@@ -6,15 +6,16 @@
 
 #include <cerrno>
 
-#include "platform/os/Log.h"
 #include "platform/os/Utf.h"
 #include "platform/ui/desktop/ModalWait.h"
 #include "platform/ui/desktop/Spawn.h"
+#include "platform/ui/desktop/X11TransientFor.h"
 
 namespace qv::desktop {
 
-std::vector<std::string> ZenityArguments(const FileDialogOptions& options, bool save) {
-    std::vector<std::string> args = {"zenity", "--file-selection"};
+std::vector<std::string> ZenityArguments(const FileDialogOptions& options, bool save, unsigned long owner) {
+    std::vector<std::string> args = {"zenity", "--file-selection", "--modal"};
+    if (owner) args.push_back("--attach=" + std::to_string(owner));
     if (!options.title.empty()) args.push_back("--title=" + os::Utf16ToUtf8(options.title));
     if (save) {
         args.push_back("--save");
@@ -31,20 +32,24 @@ std::vector<std::string> ZenityArguments(const FileDialogOptions& options, bool 
         for (char& c : name)
             if (c == '|') c = '/';
         std::string text = name + " |";
-        for (const std::u16string& pattern : filter.patterns) text += " " + os::Utf16ToUtf8(pattern);
+        for (const std::u16string& pattern : filter.patterns) text += " " + os::Utf16ToUtf8(AnyCasePattern(pattern));
         args.push_back("--file-filter=" + text);
     }
     return args;
 }
 
-FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool save) {
+FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool save, unsigned long owner) {
     const auto zenity = FindExecutable("zenity");
-    if (!zenity) return {FileChooserResult::Unavailable, {}};
-    std::vector<std::string> args = ZenityArguments(options, save);
+    if (!zenity) return {FileChooserResult::Unavailable, {}, "zenity is not in PATH"};
+    std::vector<std::string> args = ZenityArguments(options, save, owner);
     args[0] = *zenity;
+    // zenity's file chooser leaves --attach unused: its window is made the
+    // owner's from here.
+    X11TransientFor transient(owner);
     int out = -1;
     const auto pid = SpawnWithOutput(args, &out);
-    if (!pid) return {FileChooserResult::Unavailable, {}};
+    if (!pid) return {FileChooserResult::Unavailable, {}, "zenity did not start"};
+    transient.SetProcess(*pid);
 
     std::string output;
     const bool finished = PumpUntil(out, [&] {
@@ -58,17 +63,16 @@ FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool sa
     int status = 0;
     while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!finished) return {FileChooserResult::Cancelled, {}};
-    if (!WIFEXITED(status)) return {FileChooserResult::Unavailable, {}};
+    if (!finished) return {FileChooserResult::Cancelled, {}, {}};
+    if (!WIFEXITED(status)) return {FileChooserResult::Unavailable, {}, "zenity was killed"};
     switch (WEXITSTATUS(status)) {
     case 0:
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-        return {FileChooserResult::Chosen, os::Utf8ToUtf16(output)};
+        return {FileChooserResult::Chosen, os::Utf8ToUtf16(output), {}};
     case 1:
-        return {FileChooserResult::Cancelled, {}};
+        return {FileChooserResult::Cancelled, {}, {}};
     default:
-        QV_LOGE("zenity failed with status %d", WEXITSTATUS(status));
-        return {FileChooserResult::Unavailable, {}};
+        return {FileChooserResult::Unavailable, {}, "zenity failed with status " + std::to_string(WEXITSTATUS(status))};
     }
 }
 

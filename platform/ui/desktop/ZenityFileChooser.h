@@ -9,9 +9,10 @@
 namespace qv::desktop {
 
 // Unavailable when zenity is not installed or could not show its dialog.
-FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool save);
+// owner: the X11 window the dialog is attached to (0: none).
+FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool save, unsigned long owner);
 
 // zenity's command line for the request (argv[0] is "zenity").
-std::vector<std::string> ZenityArguments(const FileDialogOptions& options, bool save);
+std::vector<std::string> ZenityArguments(const FileDialogOptions& options, bool save, unsigned long owner);
 
 }  // namespace qv::desktop

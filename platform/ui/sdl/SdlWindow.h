@@ -63,8 +63,7 @@ public:
     void SetInputTarget(HWND host) override { m_target = host; }
     HWND GetInputTarget() const { return m_target; }
     void SetTopMost(bool topMost);
-    // The X11 window id, for tests that look at the screen.
-    unsigned long GetX11Window() const;
+    unsigned long GetX11Window() const override;
 
     // From the session: one SDL event of this window.
     void OnSdlEvent(const SDL_Event& event);
