@@ -145,7 +145,7 @@ TEST_F(RecordOnX, ANewUserRecordsPlaysBackAndSaves) {
     const std::string saved = m_box.Root() + "/home/my take.mp3";
     std::ofstream(saved) << "an older take";
     ClickAt(ui.Save());
-    const auto question = m_client->WaitForWindow("msgbox");
+    const auto question = m_client->WaitForWindow("提示");
     ASSERT_TRUE(question) << "replacing the older file was not asked";
     EXPECT_TRUE(m_client->SaveShot(*question, "record/program_replace_question_cn.png"));
     EXPECT_EQ(ReadFileText(saved), "an older take");
