@@ -343,4 +343,11 @@ bool SApplication::PreTranslateMessage(qv::os::MSG& msg) {
     return false;
 }
 
+BitmapPtr LoadAttrImage(const SStringW& resName) {
+    SApplication* app = SApplication::getSingletonPtr();
+    BitmapPtr image = app ? app->LoadImage(resName) : nullptr;
+    if (!image) QV_LOGW("image %s not found", resName.ToUtf8().c_str());
+    return image;
+}
+
 }  // namespace qv::ui

@@ -161,4 +161,8 @@ private:
     std::uint64_t m_nextFilter = 1;
 };
 
+// An image named by a skin attribute, from the running application's
+// resources; null, and a warning in the log, when it does not load.
+BitmapPtr LoadAttrImage(const SStringW& resName);
+
 }  // namespace qv::ui
