@@ -71,7 +71,6 @@ HWND SHostWnd::CreateFromXml(const SStringW& xml, HWND parent) {
 HWND SHostWnd::CreateFromNode(pugi::xml_node top, HWND parent) {
     if (m_hwnd) return m_hwnd;
     m_hwnd = qv::os::CreateTarget([this](HWND, UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); });
-    m_hWnd = m_hwnd;
     if (!m_hwnd) return nullptr;
     m_native = GetDisplayBackend().CreateNativeWindow();
     m_native->SetInputTarget(m_hwnd);
@@ -168,7 +167,7 @@ BOOL SHostWnd::DestroyWindow() {
     m_focus = m_capture = m_hover = nullptr;
     while (SWindow* child = GetWindow(GSW_FIRSTCHILD)) child->SWindow::DestroyWindow();
     qv::os::DestroyTarget(hwnd);
-    m_hwnd = m_hWnd = nullptr;
+    m_hwnd = nullptr;
     m_ownerWnd = nullptr;
     m_hooks.clear();
     m_native.reset();

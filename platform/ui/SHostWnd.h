@@ -47,7 +47,6 @@ public:
     // Builds from an XML text instead of a layout resource.
     HWND CreateFromXml(const SStringW& xml, HWND parent = nullptr);
     HWND GetHwnd() const { return m_hwnd; }
-    HWND m_hWnd = nullptr;  // the handle, as hosts' code names it
     const SStringW& GetTitle() const { return m_title; }
 
     // Sends WM_DESTROY, frees the tree, removes the native window; then
