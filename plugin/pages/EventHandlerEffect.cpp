@@ -12,6 +12,7 @@
 #include "platform/ui/controls/SScrollView.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudEffectDetailDownloader.h"
 #include "plugin/cloud/CloudEffectListDownloader.h"
@@ -271,7 +272,7 @@ BOOL CEventHandlerEffect::_HandleEvent(qv::ui::EventArgs* e) {
 }
 
 bool CEventHandlerEffect::OnTimer(UINT_PTR id) {
-    if (id == kTimerCloudFailure) {
+    if (id == main_timer::kCloudFailure) {
         OnCloudFailureTimer();
         return true;
     }

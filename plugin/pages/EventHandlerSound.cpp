@@ -9,6 +9,7 @@
 #include "platform/ui/controls/STabCtrl.h"
 #include "plugin/app/AppEvents.h"
 #include "plugin/app/DamagedFileNotices.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
 #include "plugin/cloud/CloudSoundListDownloader.h"
@@ -101,9 +102,9 @@ BOOL CEventHandlerSound::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam
         result = 0;
         return TRUE;
     case WM_TIMER:
-        if (wParam == kTimerPlayClock) {
+        if (wParam == main_timer::kPadPlayClock) {
             m_clock.Tick(m_engine);
-        } else if (wParam == kTimerCloudSoundFetch) {
+        } else if (wParam == main_timer::kCloudSoundFetch) {
             OnCloudSoundFetchTimer();
         } else {
             return FALSE;

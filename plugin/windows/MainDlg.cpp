@@ -13,6 +13,7 @@
 #include "platform/ui/SMessageBox.h"
 #include "plugin/app/AutoRun.h"
 #include "plugin/app/DamagedFileNotices.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/app/Updater.h"
 #include "plugin/app/UserManual.h"
@@ -69,7 +70,7 @@ BOOL CMainDlg::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return TRUE;
     }
     case WM_TIMER:
-        if (wParam != kTopmostTimerId) break;
+        if (wParam != main_timer::kTopmostEnd) break;
         OnTimer(wParam);
         return TRUE;
     default:
@@ -104,7 +105,7 @@ BOOL CMainDlg::OnInitDialog() {
     // The window opens above all others; unless the user keeps it there, it
     // falls back to the normal order after a moment.
     SetTopMost(true);
-    if (Setting(kSettingMainWinTopmost) == 0) SetTimer(kTopmostTimerId, kTopmostTimerMs);
+    if (Setting(kSettingMainWinTopmost) == 0) SetTimer(main_timer::kTopmostEnd, kTopmostTimerMs);
     for (const auto& page : m_pages) page->Init(*this);
     // Typing goes to the value boxes only, never through an input method.
     EnableIme(false);
