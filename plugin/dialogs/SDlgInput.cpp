@@ -2,6 +2,7 @@
 
 #include "controls/CTipWnd.h"
 #include "platform/ui/controls/SRichEdit.h"
+#include "plugin/app/ResNames.h"
 
 using qv::ui::SStringW;
 
@@ -15,7 +16,7 @@ constexpr int kTipOffsetY = 15;
 }  // namespace
 
 SDlgInput::SDlgInput(const SStringW& text, const SStringW& title, int maxLength)
-    : COkCancelDialog(u"LAYOUT:XML_INPUTDLG"), m_title(title.IsEmpty() ? SStringW(u"Input") : title), m_text(text),
+    : COkCancelDialog(res::layout::XML_INPUTDLG), m_title(title.IsEmpty() ? SStringW(u"Input") : title), m_text(text),
       m_maxLength(maxLength) {}
 
 void SDlgInput::OnInitDialog() {
