@@ -318,8 +318,7 @@ void SApplication::SetMainWnd(SHostWnd* wnd) {
 
 // ---------------------------------------------------------------- loop
 
-int SApplication::Run(HWND mainWnd) {
-    (void)mainWnd;
+int SApplication::Run(HWND /*mainWnd*/) {
     qv::os::LoopOptions options;
     options.preTranslate = [this](qv::os::MSG& msg) { return PreTranslateMessage(msg); };
     return qv::os::RunMessageLoop(options);

@@ -84,8 +84,7 @@ public:
     bool LoadUiDef(pugi::xml_node uidef);
     int LoadSkins(pugi::xml_node skinRoot) { return m_skins.LoadSkins(skinRoot); }
     // Skins are drawn at 100 %; the scale is taken for the callers that pass one.
-    ISkinObj* GetSkin(const SStringW& name, int scale = 100) const {
-        (void)scale;
+    ISkinObj* GetSkin(const SStringW& name, int /*scale*/ = 100) const {
         return m_skins.GetSkin(name);
     }
     SSkinPool& GetSkinPool() { return m_skins; }

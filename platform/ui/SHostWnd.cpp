@@ -246,8 +246,7 @@ bool SHostWnd::RemoveMessageHook(std::uint64_t token) {
     return std::erase_if(m_hooks, [token](const HookEntry& h) { return h.token == token; }) != 0;
 }
 
-BOOL SHostWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
+BOOL SHostWnd::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     switch (msg) {
     case WM_LBUTTONDOWN:

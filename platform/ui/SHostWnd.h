@@ -52,7 +52,7 @@ public:
     // Sends WM_DESTROY, frees the tree, removes the native window; then
     // OnFinalMessage. The object itself stays (its owner deletes it).
     BOOL DestroyWindow() override;
-    virtual void OnFinalMessage(HWND hwnd) { (void)hwnd; }
+    virtual void OnFinalMessage(HWND /*hwnd*/) {}
     bool IsWindow() const { return m_hwnd != nullptr; }
 
     // --- Windows-style calls on this window, from its own thread. Other
@@ -134,7 +134,7 @@ public:
     CRect GetInvalidRect() const { return m_invalid; }
 
     // The host's event map (see EVENT_MAP_BEGIN); events no window handled.
-    virtual BOOL _HandleEvent(EventArgs* e) { (void)e; return FALSE; }
+    virtual BOOL _HandleEvent(EventArgs* /*e*/) { return FALSE; }
 
     // The messages and input the base answers.
     BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -211,9 +211,7 @@ void CEventHandlerEffect::AskForUpgradeWhenNeeded() {
 
 // ---------------------------------------------------------------- maps
 
-BOOL CEventHandlerEffect::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
-    (void)lParam;
+BOOL CEventHandlerEffect::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
     switch (msg) {
     case WM_TIMER:
         if (!OnTimer(static_cast<UINT_PTR>(wParam))) return FALSE;
@@ -413,8 +411,7 @@ void CEventHandlerEffect::UpdateDeviceEffectButtons() {
 
 // ---------------------------------------------------------------- device
 
-bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* e) {
-    (void)e;
+bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* /*e*/) {
     if (!m_owner) return false;
     const bool usable = m_workspace && m_workspace->IsDeviceConnected() && !m_workspace->NeedsUpgrade();
     std::u16string title = kTitle;
@@ -424,8 +421,7 @@ bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* e) {
     return true;
 }
 
-bool CEventHandlerEffect::OnUpgradeFirmware(qv::ui::EventArgs* e) {
-    (void)e;
+bool CEventHandlerEffect::OnUpgradeFirmware(qv::ui::EventArgs* /*e*/) {
     if (g_upgradeQuestionOpen || !m_workspace) return true;
     g_upgradeQuestionOpen = true;
     // The modal loops below may see the main window, and this page with it, go.

@@ -93,9 +93,7 @@ void CEventHandlerSound::FindPlayControls() {
 
 // ---------------------------------------------------------------- maps
 
-BOOL CEventHandlerSound::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
-    (void)lParam;
+BOOL CEventHandlerSound::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
     switch (msg) {
     case WM_COMMAND:
         if (!OnCommand(LOWORD(wParam))) return FALSE;
