@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/os/Log.h"
+#include "controls/FaderKeys.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/SSkin.h"
@@ -49,12 +49,8 @@ HRESULT QvRotaryKnob::SetIncludedAngleAttr(const SStringW& value, bool) {
 
 // The image replaces the held one; one that does not load is refused.
 HRESULT QvRotaryKnob::SetSlashSkinAttr(const SStringW& value, bool) {
-    SApplication* app = SApplication::getSingletonPtr();
-    BitmapPtr image = app ? app->LoadImage(value) : nullptr;
-    if (!image) {
-        QV_LOGW("pointer image %s not loaded", value.ToUtf8().c_str());
-        return E_FAIL;
-    }
+    BitmapPtr image = LoadAttrImage(value);
+    if (!image) return E_FAIL;
     m_slashSkin = std::move(image);
     return S_OK;
 }
@@ -180,19 +176,10 @@ void QvRotaryKnob::OnMouseWheel(int delta, CPoint) {
 }
 
 bool QvRotaryKnob::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
-    const long long value = GetValue();
-    const long long page = (static_cast<long long>(GetMax()) - GetMin()) / 5;
-    switch (vk) {
-    case VK_PRIOR: SetAndNotify(value + page); return true;
-    case VK_NEXT: SetAndNotify(value - page); return true;
-    case VK_HOME: SetAndNotify(GetMax()); return true;
-    case VK_END: SetAndNotify(GetMin()); return true;
-    case VK_LEFT:
-    case VK_DOWN: SetAndNotify(value - 1); return true;
-    case VK_UP:
-    case VK_RIGHT: SetAndNotify(value + 1); return true;
-    default: return SSliderBar::OnKeyDown(vk, repeat, flags);
-    }
+    const std::optional<long long> value = FaderKeyValue(vk, GetValue(), GetMin(), GetMax());
+    if (!value) return SSliderBar::OnKeyDown(vk, repeat, flags);
+    SetAndNotify(*value);
+    return true;
 }
 
 void QvRotaryKnob::OnPaint(SRenderTarget& rt) {

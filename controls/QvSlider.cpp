@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "controls/FaderKeys.h"
 #include "controls/SSimpleToolTip.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SRenderTarget.h"
@@ -176,19 +177,10 @@ void QvSlider::OnMouseWheel(int delta, CPoint) {
 }
 
 bool QvSlider::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
-    const long long value = GetValue();
-    const long long page = (static_cast<long long>(GetMax()) - GetMin()) / 5;
-    switch (vk) {
-    case VK_PRIOR: SetAndNotify(value + page); return true;
-    case VK_NEXT: SetAndNotify(value - page); return true;
-    case VK_HOME: SetAndNotify(GetMax()); return true;
-    case VK_END: SetAndNotify(GetMin()); return true;
-    case VK_LEFT:
-    case VK_DOWN: SetAndNotify(value - 1); return true;
-    case VK_UP:
-    case VK_RIGHT: SetAndNotify(value + 1); return true;
-    default: return SProgress::OnKeyDown(vk, repeat, flags);
-    }
+    const std::optional<long long> value = FaderKeyValue(vk, GetValue(), GetMin(), GetMax());
+    if (!value) return SProgress::OnKeyDown(vk, repeat, flags);
+    SetAndNotify(*value);
+    return true;
 }
 
 void QvSlider::OnPaint(SRenderTarget& rt) {

@@ -50,9 +50,7 @@ void SChromeTab::OnLButtonUp(CPoint pt, UINT flags) {
     m_strip->UpdateChildrenPosition();
 }
 
-void SChromeTab::OnLButtonDblClk(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SChromeTab::OnLButtonDblClk(CPoint /*pt*/, UINT /*flags*/) {
     EventChromeTabDbClick e(this);
     e.iIndex = m_index;
     e.iPos = m_pos;

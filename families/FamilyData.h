@@ -66,6 +66,12 @@ struct FamilyEffectPageData {
     // Whether the preset check marks are brought up to date after a press
     // the model refused (for a slot that is not a custom one).
     bool refreshPresetsAfterRefusal;
+    // The parameters bound to the page's controls, by id (the EQ bands are
+    // bound by their range): knobs with their value boxes, on/off switches
+    // (the +10 dB ones among them), and choices with one button per option.
+    std::span<const std::int32_t> knobParams;
+    std::span<const std::int32_t> switchParams;
+    std::span<const std::int32_t> optionParams;
 };
 
 // What the sound page reads of its family.

@@ -5,7 +5,7 @@
 #include "common/device/ICommDeviceMgmt.h"
 #include "common/device/ICommunicateDevice.h"
 #include "host/AppInterfaces.h"
-#include "host/DevicePath.h"
+#include "platform/hid/HidPath.h"
 #include "platform/os/Utf.h"
 
 namespace {
@@ -65,7 +65,7 @@ void DeviceConnector::OnArrival(IAppClient* client, const char16_t* path) {
     if (m_manager->IsConnected()) return;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    if (!ParseDevicePath(path, &vendorId, &productId)) return;
+    if (!qv::hid::ParseIdsFromPath(path, &vendorId, &productId)) return;
     const DeviceRow* row = FindDeviceRow(vendorId, productId);
     if (!row) return;
     // An update-mode card may belong to either family: the running plug-in

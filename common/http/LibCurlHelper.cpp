@@ -59,6 +59,15 @@ bool IsAsciiSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 CLibCurlHelper::CLibCurlHelper(std::function<bool()> stopRequested) : m_stopRequested(std::move(stopRequested)) {}
 
 int CLibCurlHelper::HttpPost(const char* url, const char* body, char* reply, int capacity) {
+    // Without a body libcurl would read one from standard input.
+    return FetchInto(url, body ? body : "", reply, capacity);
+}
+
+int CLibCurlHelper::HttpGet(const char* url, char* reply, int capacity) {
+    return FetchInto(url, nullptr, reply, capacity);
+}
+
+int CLibCurlHelper::FetchInto(const char* url, const char* postBody, char* reply, int capacity) {
     if (!qv::http::IsWebUrl(url)) {
         QV_LOGE("url:%s refused: only http and https are fetched", url ? url : "(null)");
         return -1;
@@ -67,16 +76,20 @@ int CLibCurlHelper::HttpPost(const char* url, const char* body, char* reply, int
     CURL* curl = curl_easy_init();
     if (!curl) return -1;
     ReplyBuffer buffer{reply, capacity < 0 ? 0 : capacity, 0};
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type:application/x-www-form-urlencoded;charset=UTF-8");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_slist* headers = nullptr;
+    if (postBody) {
+        headers = curl_slist_append(nullptr, "Content-Type:application/x-www-form-urlencoded;charset=UTF-8");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
     qv::http::SetCommonOptions(curl, url, &m_stopRequested);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    // Without a body libcurl would read one from standard input.
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body : "");
+    if (postBody) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody);
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BufferWriter);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 7L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 7L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kRequestTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
 
     int result = -1;
     const CURLcode code = qv::http::Perform(curl, &m_stopRequested);
@@ -88,34 +101,6 @@ int CLibCurlHelper::HttpPost(const char* url, const char* body, char* reply, int
         result = buffer.used;
     }
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return result;
-}
-
-int CLibCurlHelper::HttpGet(const char* url, char* reply, int capacity) {
-    if (!qv::http::IsWebUrl(url)) {
-        QV_LOGE("url:%s refused: only http and https are fetched", url ? url : "(null)");
-        return -1;
-    }
-    qv::http::EnsureCurlReady();
-    CURL* curl = curl_easy_init();
-    if (!curl) return -1;
-    ReplyBuffer buffer{reply, capacity < 0 ? 0 : capacity, 0};
-    qv::http::SetCommonOptions(curl, url, &m_stopRequested);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BufferWriter);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 7L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 7L);
-
-    int result = -1;
-    const CURLcode code = qv::http::Perform(curl, &m_stopRequested);
-    if (code != CURLE_OK) {
-        QV_LOGE("url:%s easy_perform return:%d", url, static_cast<int>(code));
-    } else if (const long status = qv::http::ResponseCode(curl); !IsSuccessStatus(status)) {
-        QV_LOGE("url:%s return code:%d.", url, static_cast<int>(status));
-    } else {
-        result = buffer.used;
-    }
     curl_easy_cleanup(curl);
     return result;
 }
@@ -143,8 +128,8 @@ int CLibCurlHelper::HttpGetFile(const char16_t* path, const char* url) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, FileWriter);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxFileBytes));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 3L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 3L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kFileTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFileTimeoutSeconds);
 
     int result = 0;
     const CURLcode code = qv::http::Perform(curl, &m_stopRequested);

@@ -6,6 +6,9 @@
 //   answer fails like any other status outside 200-299.
 // - A transfer ends within about 100 ms of its stop request (the predicate
 //   given at construction, polled while it waits), as a failure.
+// - A request (HttpPost, HttpGet) fails when it has not connected, or not
+//   ended, within kRequestTimeoutSeconds; a file (HttpGetFile) within
+//   kFileTimeoutSeconds.
 // - Failures are logged and reported by the result only; nothing throws.
 #include <cstdint>
 #include <functional>
@@ -14,6 +17,8 @@ class CLibCurlHelper {
 public:
     // A sound file larger than this is refused and its transfer ended.
     static constexpr std::int64_t kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr long kRequestTimeoutSeconds = 7;
+    static constexpr long kFileTimeoutSeconds = 3;
 
     // stopRequested: polled during transfers; true ends the transfer.
     explicit CLibCurlHelper(std::function<bool()> stopRequested = {});
@@ -36,5 +41,8 @@ public:
     static int UrlEncode(const char* source, char* target, int capacity);
 
 private:
+    // A GET, or a form POST when postBody is given, into the buffer.
+    int FetchInto(const char* url, const char* postBody, char* reply, int capacity);
+
     std::function<bool()> m_stopRequested;
 };

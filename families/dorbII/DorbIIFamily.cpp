@@ -1,6 +1,16 @@
 #include "families/dorbII/DorbIITables.h"
 #include "host/AppInterfaces.h"
 
+namespace {
+
+// The effect page's controls: knobs, switches (43 and 44 are the +10 dB ones)
+// and the scale and key choices.
+constexpr std::int32_t kKnobParams[] = {0, 1, 2, 3, 9, 16, 17, 20, 22, 23, 38};
+constexpr std::int32_t kSwitchParams[] = {5, 6, 10, 43, 44};
+constexpr std::int32_t kOptionParams[] = {18, 19};
+
+}  // namespace
+
 const FamilyData& DorbIIFamily() {
     static const FamilyData family{
         .name = "dorbII",
@@ -45,6 +55,9 @@ const FamilyData& DorbIIFamily() {
                 .pitchTabRule = PitchTabRule::kVoiceEffectsOrSwitch,
                 .savesReverbScroll = false,
                 .refreshPresetsAfterRefusal = false,
+                .knobParams = kKnobParams,
+                .switchParams = kSwitchParams,
+                .optionParams = kOptionParams,
             },
         .soundPage =
             {

@@ -1,6 +1,16 @@
 #include "families/zenk/ZenkTables.h"
 #include "host/AppInterfaces.h"
 
+namespace {
+
+// The effect page's controls: knobs, switches (45 and 46 are the +10 dB ones)
+// and the scale and key choices.
+constexpr std::int32_t kKnobParams[] = {0, 1, 2, 3, 9, 16, 17, 20, 22, 23, 38};
+constexpr std::int32_t kSwitchParams[] = {5, 6, 10, 45, 46};
+constexpr std::int32_t kOptionParams[] = {18, 19};
+
+}  // namespace
+
 const FamilyData& ZenkFamily() {
     static const FamilyData family{
         .name = "zenk",
@@ -45,6 +55,9 @@ const FamilyData& ZenkFamily() {
                 .pitchTabRule = PitchTabRule::kGirlVoiceOnly,
                 .savesReverbScroll = true,
                 .refreshPresetsAfterRefusal = true,
+                .knobParams = kKnobParams,
+                .switchParams = kSwitchParams,
+                .optionParams = kOptionParams,
             },
         .soundPage =
             {

@@ -56,8 +56,5 @@ public:
 };
 std::unique_ptr<IMonitor> StartMonitor(PnpCallback callback);
 
-// "...#VID_2B53&PID_0011..." -> ids; false when the path does not carry them.
-bool ParseIdsFromPath(const std::u16string& path, std::uint16_t* vendorId,
-                      std::uint16_t* productId);
 
 }  // namespace qv::hid

@@ -1,6 +1,6 @@
 #include "platform/hid/HidPath.h"
 
-#include "platform/hid/Hid.h"
+#include "platform/os/Hex.h"
 #include "platform/os/Utf.h"
 
 namespace qv::hid {
@@ -19,13 +19,13 @@ void AppendHex4(std::u16string& out, std::uint16_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
 }
 
-std::optional<std::uint16_t> ParseHex4(std::u16string_view text) {
+// Exactly four hexadecimal digits at offset, or nullopt.
+std::optional<std::uint16_t> ParseHex4(std::u16string_view text, std::size_t offset) {
+    if (text.size() < offset + 4) return std::nullopt;
     std::uint16_t value = 0;
-    for (char16_t c : text) {
-        int digit;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else return std::nullopt;
+    for (char16_t c : text.substr(offset, 4)) {
+        const int digit = os::HexDigitValue(c);
+        if (digit < 0) return std::nullopt;
         value = static_cast<std::uint16_t>((value << 4) | digit);
     }
     return value;
@@ -46,17 +46,19 @@ std::u16string MakeDevicePath(std::uint16_t vendorId, std::uint16_t productId,
     return path;
 }
 
-bool ParseIdsFromPath(const std::u16string& path, std::uint16_t* vendorId,
-                      std::uint16_t* productId) {
+PathIds ReadIdsFromPath(std::u16string_view path) {
     const std::u16string upper = os::ToUpper(path);
     const std::size_t hash = upper.find(kVidMarker);
-    if (hash == std::u16string::npos || upper.size() - hash < kIdsEnd) return false;
-    const std::u16string_view view(upper);
-    auto vendor = ParseHex4(view.substr(hash + kVendorOffset, 4));
-    auto product = ParseHex4(view.substr(hash + kProductOffset, 4));
-    if (!vendor || !product) return false;
-    if (vendorId) *vendorId = *vendor;
-    if (productId) *productId = *product;
+    if (hash == std::u16string::npos) return {};
+    const std::u16string_view fromMarker = std::u16string_view(upper).substr(hash);
+    return {ParseHex4(fromMarker, kVendorOffset), ParseHex4(fromMarker, kProductOffset)};
+}
+
+bool ParseIdsFromPath(std::u16string_view path, std::uint16_t* vendorId, std::uint16_t* productId) {
+    const PathIds ids = ReadIdsFromPath(path);
+    if (!ids.vendor || !ids.product) return false;
+    if (vendorId) *vendorId = *ids.vendor;
+    if (productId) *productId = *ids.product;
     return true;
 }
 

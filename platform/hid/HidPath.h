@@ -10,6 +10,20 @@
 
 namespace qv::hid {
 
+// The ids a path carries: after its first "#VID_" (any case), four hex digits
+// at offsets 5..8 from the '#' give the vendor id, four at 14..17 the product
+// id; each is nullopt when its digits are missing or not all hexadecimal.
+// The one parser of such paths.
+struct PathIds {
+    std::optional<std::uint16_t> vendor;
+    std::optional<std::uint16_t> product;
+};
+[[nodiscard]] PathIds ReadIdsFromPath(std::u16string_view path);
+
+// Both ids, stored only when both parse; false otherwise.
+[[nodiscard]] bool ParseIdsFromPath(std::u16string_view path, std::uint16_t* vendorId,
+                                    std::uint16_t* productId);
+
 // Ids in upper-case hex, as the parse expects.
 std::u16string MakeDevicePath(std::uint16_t vendorId, std::uint16_t productId,
                               std::u16string_view instance);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/Hex.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/UniqueFd.h"
@@ -532,13 +533,6 @@ DWORD CopyList(const std::u16string& list, char16_t* out, DWORD size) {
     return size - 2;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
-
 // One write, its names checked: null key deletes the section, null value the key.
 struct Edit {
     std::u16string_view section;
@@ -711,8 +705,8 @@ BOOL GetPrivateProfileStruct(const char16_t* section, const char16_t* key, void*
     if (!value || value->size() != (static_cast<std::size_t>(size) + 1) * 2) return FALSE;
     std::vector<unsigned char> bytes(size + 1);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = HexDigit((*value)[2 * i]);
-        const int low = HexDigit((*value)[2 * i + 1]);
+        const int high = qv::os::HexDigitValue((*value)[2 * i]);
+        const int low = qv::os::HexDigitValue((*value)[2 * i + 1]);
         if (high < 0 || low < 0) return FALSE;
         bytes[i] = static_cast<unsigned char>(high << 4 | low);
     }

@@ -1,6 +1,7 @@
 #include "platform/os/UserRegistry.h"
 
 #include "platform/os/Folders.h"
+#include "platform/os/Hex.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/Profile.h"
@@ -12,13 +13,6 @@ namespace {
 constexpr std::u16string_view kString = u"sz:";
 constexpr std::u16string_view kBinary = u"hex:";
 constexpr DWORD kMaxValue = 4096;
-
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ std::optional<std::vector<std::uint8_t>> UserRegistry::ReadBinary(std::u16string
     if (!raw || !raw->starts_with(kBinary) || (raw->size() - kBinary.size()) % 2) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = kBinary.size(); i < raw->size(); i += 2) {
-        const int high = HexValue((*raw)[i]), low = HexValue((*raw)[i + 1]);
+        const int high = HexDigitValue((*raw)[i]), low = HexDigitValue((*raw)[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
     }

@@ -318,8 +318,7 @@ void SApplication::SetMainWnd(SHostWnd* wnd) {
 
 // ---------------------------------------------------------------- loop
 
-int SApplication::Run(HWND mainWnd) {
-    (void)mainWnd;
+int SApplication::Run(HWND /*mainWnd*/) {
     qv::os::LoopOptions options;
     options.preTranslate = [this](qv::os::MSG& msg) { return PreTranslateMessage(msg); };
     return qv::os::RunMessageLoop(options);
@@ -341,6 +340,13 @@ bool SApplication::PreTranslateMessage(qv::os::MSG& msg) {
         if (filter(msg)) return true;
     }
     return false;
+}
+
+BitmapPtr LoadAttrImage(const SStringW& resName) {
+    SApplication* app = SApplication::getSingletonPtr();
+    BitmapPtr image = app ? app->LoadImage(resName) : nullptr;
+    if (!image) QV_LOGW("image %s not found", resName.ToUtf8().c_str());
+    return image;
 }
 
 }  // namespace qv::ui

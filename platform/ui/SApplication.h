@@ -84,8 +84,7 @@ public:
     bool LoadUiDef(pugi::xml_node uidef);
     int LoadSkins(pugi::xml_node skinRoot) { return m_skins.LoadSkins(skinRoot); }
     // Skins are drawn at 100 %; the scale is taken for the callers that pass one.
-    ISkinObj* GetSkin(const SStringW& name, int scale = 100) const {
-        (void)scale;
+    ISkinObj* GetSkin(const SStringW& name, int /*scale*/ = 100) const {
         return m_skins.GetSkin(name);
     }
     SSkinPool& GetSkinPool() { return m_skins; }
@@ -160,5 +159,9 @@ private:
     std::vector<std::pair<std::uint64_t, MessageFilter>> m_filters;
     std::uint64_t m_nextFilter = 1;
 };
+
+// An image named by a skin attribute, from the running application's
+// resources; null, and a warning in the log, when it does not load.
+BitmapPtr LoadAttrImage(const SStringW& resName);
 
 }  // namespace qv::ui

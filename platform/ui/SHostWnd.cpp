@@ -71,7 +71,6 @@ HWND SHostWnd::CreateFromXml(const SStringW& xml, HWND parent) {
 HWND SHostWnd::CreateFromNode(pugi::xml_node top, HWND parent) {
     if (m_hwnd) return m_hwnd;
     m_hwnd = qv::os::CreateTarget([this](HWND, UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); });
-    m_hWnd = m_hwnd;
     if (!m_hwnd) return nullptr;
     m_native = GetDisplayBackend().CreateNativeWindow();
     m_native->SetInputTarget(m_hwnd);
@@ -173,7 +172,7 @@ BOOL SHostWnd::DestroyWindow() {
     m_focus = m_capture = m_hover = nullptr;
     while (SWindow* child = GetWindow(GSW_FIRSTCHILD)) child->SWindow::DestroyWindow();
     qv::os::DestroyTarget(hwnd);
-    m_hwnd = m_hWnd = nullptr;
+    m_hwnd = nullptr;
     m_ownerWnd = nullptr;
     m_hooks.clear();
     m_native.reset();
@@ -256,8 +255,7 @@ bool SHostWnd::RemoveMessageHook(std::uint64_t token) {
     return std::erase_if(m_hooks, [token](const HookEntry& h) { return h.token == token; }) != 0;
 }
 
-BOOL SHostWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
+BOOL SHostWnd::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     switch (msg) {
     case WM_LBUTTONDOWN:

@@ -47,7 +47,6 @@ public:
     // Builds from an XML text instead of a layout resource.
     HWND CreateFromXml(const SStringW& xml, HWND parent = nullptr);
     HWND GetHwnd() const { return m_hwnd; }
-    HWND m_hWnd = nullptr;  // the handle, as hosts' code names it
     const SStringW& GetTitle() const { return m_title; }
     // The window's name on the desktop (task bars, window lists): the text
     // its caption shows.
@@ -56,7 +55,7 @@ public:
     // Sends WM_DESTROY, frees the tree, removes the native window; then
     // OnFinalMessage. The object itself stays (its owner deletes it).
     BOOL DestroyWindow() override;
-    virtual void OnFinalMessage(HWND hwnd) { (void)hwnd; }
+    virtual void OnFinalMessage(HWND /*hwnd*/) {}
     bool IsWindow() const { return m_hwnd != nullptr; }
 
     // --- Windows-style calls on this window, from its own thread. Other
@@ -143,7 +142,7 @@ public:
     CRect GetInvalidRect() const { return m_invalid; }
 
     // The host's event map (see EVENT_MAP_BEGIN); events no window handled.
-    virtual BOOL _HandleEvent(EventArgs* e) { (void)e; return FALSE; }
+    virtual BOOL _HandleEvent(EventArgs* /*e*/) { return FALSE; }
 
     // The messages and input the base answers.
     BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

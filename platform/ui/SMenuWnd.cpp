@@ -43,8 +43,7 @@ std::span<const AttrRow> SMenuItemWnd::AttrRows() {
 }
 
 // Sub-menu items open in a window of their own.
-BOOL SMenuItemWnd::CreateChildren(pugi::xml_node node) {
-    (void)node;
+BOOL SMenuItemWnd::CreateChildren(pugi::xml_node /*node*/) {
     return TRUE;
 }
 

@@ -4,10 +4,7 @@
 
 namespace qv::ui {
 
-HRESULT SObject::SetAttribute(const SStringW& name, const SStringW& value, bool loading) {
-    (void)name;
-    (void)value;
-    (void)loading;
+HRESULT SObject::SetAttribute(const SStringW& /*name*/, const SStringW& /*value*/, bool /*loading*/) {
     return E_FAIL;
 }
 
@@ -19,10 +16,7 @@ BOOL SObject::InitFromXml(pugi::xml_node node) {
     return TRUE;
 }
 
-HRESULT SObject::AfterAttribute(const SStringW& name, const SStringW& value, bool loading, HRESULT hr) {
-    (void)name;
-    (void)value;
-    (void)loading;
+HRESULT SObject::AfterAttribute(const SStringW& /*name*/, const SStringW& /*value*/, bool /*loading*/, HRESULT hr) {
     return hr;
 }
 

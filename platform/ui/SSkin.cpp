@@ -27,12 +27,8 @@ std::span<const AttrRow> SSkinImgList::AttrRows() {
 }
 
 HRESULT SSkinImgList::SetSrcAttr(const SStringW& value, bool) {
-    SApplication* app = SApplication::getSingletonPtr();
-    BitmapPtr image = app ? app->LoadImage(value) : nullptr;
-    if (!image) {
-        QV_LOGW("image %s not found", value.ToUtf8().c_str());
-        return E_FAIL;
-    }
+    BitmapPtr image = LoadAttrImage(value);
+    if (!image) return E_FAIL;
     m_image = std::move(image);
     return S_OK;
 }

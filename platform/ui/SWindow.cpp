@@ -711,9 +711,7 @@ void SWindow::DrawFocus(SRenderTarget& rt) {
     rt.SelectPen(old);
 }
 
-HRESULT SWindow::AfterAttribute(const SStringW& name, const SStringW& value, bool loading, HRESULT hr) {
-    (void)name;
-    (void)value;
+HRESULT SWindow::AfterAttribute(const SStringW& /*name*/, const SStringW& /*value*/, bool loading, HRESULT hr) {
     if (hr == S_OK && !loading) Invalidate();
     return hr;
 }
@@ -884,31 +882,26 @@ void SWindow::DrawText(SRenderTarget& rt, const SStringW& text, CRect rc) {
     rt.SelectFont(old);
 }
 
-void SWindow::OnLButtonDown(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SWindow::OnLButtonDown(CPoint /*pt*/, UINT /*flags*/) {
     if (m_focusable) SetFocus();
     SetCapture();
     ModifyState(WndState_PushDown, 0, true);
 }
 
-void SWindow::OnLButtonUp(CPoint pt, UINT flags) {
-    (void)flags;
+void SWindow::OnLButtonUp(CPoint pt, UINT /*flags*/) {
     ReleaseCapture();
     if (!(m_state & WndState_PushDown)) return;
     ModifyState(0, WndState_PushDown, true);
     if (m_rect.PtInRect(pt)) FireCommand();
 }
 
-void SWindow::OnRButtonDown(CPoint pt, UINT flags) {
-    (void)flags;
+void SWindow::OnRButtonDown(CPoint pt, UINT /*flags*/) {
     EventCtxMenu e(this);
     e.pt = pt;
     FireEvent(e);
 }
 
-void SWindow::OnMouseHover(CPoint pt) {
-    (void)pt;
+void SWindow::OnMouseHover(CPoint /*pt*/) {
     ModifyState(WndState_Hover, 0, true);
 }
 

@@ -209,33 +209,33 @@ public:
     // --- painting and input (the host calls these)
     void Paint(SRenderTarget& rt, const CRect& dirty);
     virtual void OnPaint(SRenderTarget& rt);
-    virtual void OnTimer(UINT id) { (void)id; }
+    virtual void OnTimer(UINT /*id*/) {}
     virtual void OnLButtonDown(CPoint pt, UINT flags);
     virtual void OnLButtonUp(CPoint pt, UINT flags);
     virtual void OnLButtonDblClk(CPoint pt, UINT flags) { OnLButtonDown(pt, flags); }
     virtual void OnRButtonDown(CPoint pt, UINT flags);
-    virtual void OnMouseMove(CPoint pt, UINT flags) { (void)pt; (void)flags; }
+    virtual void OnMouseMove(CPoint /*pt*/, UINT /*flags*/) {}
     virtual void OnMouseHover(CPoint pt);
     virtual void OnMouseLeave();
     // A window that does not use the wheel passes it to its parent, so a
     // scroll view scrolls over its children.
     virtual void OnMouseWheel(int delta, CPoint pt);
     // Returns true when the key was used.
-    virtual bool OnKeyDown(UINT vk, UINT repeat, UINT flags) { (void)vk; (void)repeat; (void)flags; return false; }
+    virtual bool OnKeyDown(UINT /*vk*/, UINT /*repeat*/, UINT /*flags*/) { return false; }
     // flags: the modifiers held (MK_SHIFT, MK_CONTROL, MK_ALT).
-    virtual bool OnKeyUp(UINT vk, UINT repeat, UINT flags) { (void)vk; (void)repeat; (void)flags; return false; }
-    virtual bool OnChar(char16_t ch) { (void)ch; return false; }
+    virtual bool OnKeyUp(UINT /*vk*/, UINT /*repeat*/, UINT /*flags*/) { return false; }
+    virtual bool OnChar(char16_t /*ch*/) { return false; }
     // The input method's text being composed; empty when composition ends.
-    virtual void SetCompositionText(const SStringW& text) { (void)text; }
+    virtual void SetCompositionText(const SStringW& /*text*/) {}
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
     virtual void OnCaptureLost() {}
     virtual void OnLanguageChanged();
 
 protected:
-    virtual void OnStateChanged(DWORD oldState, DWORD newState) { (void)oldState; (void)newState; }
-    virtual void OnSize(CSize size) { (void)size; }
-    virtual void OnShowWindow(bool show) { (void)show; }
+    virtual void OnStateChanged(DWORD /*oldState*/, DWORD /*newState*/) {}
+    virtual void OnSize(CSize /*size*/) {}
+    virtual void OnShowWindow(bool /*show*/) {}
     virtual void OnDestroy() {}
     // Draws the caption into the text rectangle with the style's alignment.
     virtual void DrawText(SRenderTarget& rt, const SStringW& text, CRect rc);

@@ -10,7 +10,7 @@ BOOL COkCancelDialog::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, L
 }
 
 BOOL COkCancelDialog::_HandleEvent(qv::ui::EventArgs* e) {
-    if (e->GetID() == qv::ui::EVT_CMD) {
+    if (e && e->GetID() == qv::ui::EVT_CMD) {
         if (e->nameFrom == u"btnOK") {
             OnOK();
             return TRUE;

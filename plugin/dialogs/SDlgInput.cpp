@@ -2,6 +2,7 @@
 
 #include "controls/CTipWnd.h"
 #include "platform/ui/controls/SRichEdit.h"
+#include "plugin/app/ResNames.h"
 
 using qv::ui::SStringW;
 
@@ -15,31 +16,8 @@ constexpr int kTipOffsetY = 15;
 }  // namespace
 
 SDlgInput::SDlgInput(const SStringW& text, const SStringW& title, int maxLength)
-    : SHostDialog(u"LAYOUT:XML_INPUTDLG"), m_title(title.IsEmpty() ? SStringW(u"Input") : title), m_text(text),
+    : COkCancelDialog(res::layout::XML_INPUTDLG), m_title(title.IsEmpty() ? SStringW(u"Input") : title), m_text(text),
       m_maxLength(maxLength) {}
-
-BOOL SDlgInput::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (msg == WM_INITDIALOG) {
-        OnInitDialog();
-        result = 1;
-        return TRUE;
-    }
-    return SHostDialog::ProcessWindowMessage(hwnd, msg, wParam, lParam, result);
-}
-
-BOOL SDlgInput::_HandleEvent(qv::ui::EventArgs* e) {
-    if (e && e->GetID() == qv::ui::EVT_CMD) {
-        if (e->nameFrom == u"btnOK") {
-            OnOK();
-            return TRUE;
-        }
-        if (e->nameFrom == u"btnCancel" || e->nameFrom == u"btn_close") {
-            EndDialog(IDCANCEL);
-            return TRUE;
-        }
-    }
-    return SHostDialog::_HandleEvent(e);
-}
 
 void SDlgInput::OnInitDialog() {
     if (qv::ui::SWindow* title = FindChildByName(u"txt_title")) title->SetWindowText(m_title);

@@ -2,14 +2,14 @@
 // Asks for a line of text, which must be non-empty (unless allowed), no
 // longer than the maximum and free of the forbidden characters before the
 // dialog ends with OK; a refusal is shown as a tip by the input.
-#include "platform/ui/SHostDialog.h"
+#include "plugin/dialogs/OkCancelDialog.h"
 
 namespace qv::ui {
 class SRichEdit;
 }
 
-class SDlgInput : public qv::ui::SHostDialog {
-    QV_CLASS_NAME(SDlgInput, qv::ui::SHostDialog, u"dlginput", qv::ui::kObjectWindow)
+class SDlgInput : public COkCancelDialog {
+    QV_CLASS_NAME(SDlgInput, COkCancelDialog, u"dlginput", qv::ui::kObjectWindow)
 
 public:
     static constexpr int kNoLimit = -1;
@@ -22,12 +22,9 @@ public:
     // The accepted text after OK.
     const qv::ui::SStringW& GetText() const { return m_text; }
 
-    BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    BOOL _HandleEvent(qv::ui::EventArgs* e) override;
-
 private:
-    void OnInitDialog();
-    void OnOK();
+    void OnInitDialog() override;
+    void OnOK() override;
     void Refuse(const qv::ui::SStringW& message);
 
     qv::ui::SStringW m_title;

@@ -5,30 +5,7 @@
 
 SInputHotKeyDlg::SInputHotKeyDlg(std::uint32_t hotkey, const qv::ui::SStringW& layoutName,
                                  const qv::ui::SStringW& title)
-    : SHostDialog(layoutName), m_title(title), m_hotkey(hotkey) {}
-
-BOOL SInputHotKeyDlg::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (msg == WM_INITDIALOG) {
-        OnInitDialog();
-        result = 1;
-        return TRUE;
-    }
-    return SHostDialog::ProcessWindowMessage(hwnd, msg, wParam, lParam, result);
-}
-
-BOOL SInputHotKeyDlg::_HandleEvent(qv::ui::EventArgs* e) {
-    if (e && e->GetID() == qv::ui::EVT_CMD) {
-        if (e->nameFrom == u"btnOK") {
-            OnOK();
-            return TRUE;
-        }
-        if (e->nameFrom == u"btnCancel" || e->nameFrom == u"btn_close") {
-            EndDialog(IDCANCEL);
-            return TRUE;
-        }
-    }
-    return SHostDialog::_HandleEvent(e);
-}
+    : COkCancelDialog(layoutName), m_title(title), m_hotkey(hotkey) {}
 
 void SInputHotKeyDlg::OnInitDialog() {
     if (!m_title.IsEmpty()) {

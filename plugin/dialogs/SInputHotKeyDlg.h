@@ -4,14 +4,14 @@
 // the hotkey service registers it.
 #include <cstdint>
 
-#include "platform/ui/SHostDialog.h"
+#include "plugin/dialogs/OkCancelDialog.h"
 
 namespace qv::ui {
 class SHotKeyCtrl;
 }
 
-class SInputHotKeyDlg : public qv::ui::SHostDialog {
-    QV_CLASS_NAME(SInputHotKeyDlg, qv::ui::SHostDialog, u"dlginputhotkey", qv::ui::kObjectWindow)
+class SInputHotKeyDlg : public COkCancelDialog {
+    QV_CLASS_NAME(SInputHotKeyDlg, COkCancelDialog, u"dlginputhotkey", qv::ui::kObjectWindow)
 
 public:
     SInputHotKeyDlg(std::uint32_t hotkey, const qv::ui::SStringW& layoutName, const qv::ui::SStringW& title);
@@ -20,12 +20,9 @@ public:
     std::uint32_t GetHotKey() const { return m_hotkey; }
     const qv::ui::SStringW& GetHotKeyText() const { return m_hotkeyText; }
 
-    BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    BOOL _HandleEvent(qv::ui::EventArgs* e) override;
-
 private:
-    void OnInitDialog();
-    void OnOK();
+    void OnInitDialog() override;
+    void OnOK() override;
 
     qv::ui::SStringW m_title;
     qv::ui::SStringW m_hotkeyText;

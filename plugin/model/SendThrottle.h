@@ -18,9 +18,6 @@ public:
     };
     using Flush = std::function<void()>;
 
-    static constexpr std::uint32_t kDefaultIntervalMs = 200;
-    static constexpr int kDefaultTimerId = 1000;
-
     // The clock gives the tick count; null uses the system tick.
     explicit SendThrottle(qv::os::IClock* clock = nullptr) : m_clock(clock) {}
 

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/SScrollView.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudEffectDetailDownloader.h"
 #include "plugin/cloud/CloudEffectListDownloader.h"
@@ -48,7 +49,9 @@ constexpr const char16_t* kUpdateModeQuestion =
 // The named id of the cloud list's retry link "btn_cloud_retry".
 constexpr int kCloudRetryLink = 65560;
 
-constexpr std::int32_t kParamEffectSelector = 8;
+// The record mute switch (录音静音): its change, like the effect number's,
+// brings the current effect's button up to date.
+constexpr std::int32_t kParamRecordMute = 8;
 constexpr std::int32_t kParamVoiceSwitch = 15;
 constexpr double kEqGainOffsetDb = 12.0;
 constexpr double kEqBandFrequencies[] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
@@ -57,14 +60,6 @@ constexpr double kEqBandQ = 1.7;
 constexpr int kBandwidthThumbs[] = {4, 5};
 // Effect names longer than this are cut on their buttons.
 constexpr int kEffectNameWhole = 7;
-
-// Knobs (8000 + id) with their value boxes (6000 + id).
-constexpr int kKnobParams[] = {0, 1, 2, 3, 9, 16, 17, 20, 22, 23, 38};
-// On/off switches (7000 + id); the two +10dB switches are the family's last parameters.
-constexpr int kSwitchParams[] = {5, 6, 10};
-constexpr int kPlusTenDbSwitches = 2;
-// Option buttons (600000 + option x 1000 + id): the scale and the key.
-constexpr std::pair<int, int> kOptionParams[] = {{18, 2}, {19, 12}};
 
 // One upgrade question at a time in the process.
 bool g_upgradeQuestionOpen = false;
@@ -129,14 +124,17 @@ void CEventHandlerEffect::BindParamControls() {
         m_binder->BindParam(id, control, ValueBoxControlId(id), -1);
         m_binder->BindParam(id, ValueBoxControlId(id), control, kBindValueBox);
     };
-    for (int id : kKnobParams) bindPair(id, KnobControlId(id));
+    const FamilyData& family = ThisFamily();
+    const FamilyEffectPageData& page = family.effectPage;
+    for (int id : page.knobParams) bindPair(id, KnobControlId(id));
     for (int id = kFirstEqBand; id <= kLastEqBand; ++id) bindPair(id, BandSliderControlId(id));
-    for (int id : kSwitchParams) m_binder->BindParam(id, SwitchControlId(id), 0, -1);
-    const int paramCount = static_cast<int>(ThisFamily().descriptors.size());
-    for (int id = paramCount - kPlusTenDbSwitches; id < paramCount; ++id)
-        m_binder->BindParam(id, SwitchControlId(id), 0, -1);
-    for (const auto& [id, options] : kOptionParams)
-        for (int option = 0; option < options; ++option) m_binder->BindParam(id, OptionControlId(option, id), 0, -1);
+    for (int id : page.switchParams) m_binder->BindParam(id, SwitchControlId(id), 0, -1);
+    // A choice has a button for each of its values.
+    for (int id : page.optionParams) {
+        const ParamDescriptor& choice = family.descriptors[static_cast<std::size_t>(id)];
+        for (int option = 0; option <= choice.maximum - choice.minimum; ++option)
+            m_binder->BindParam(id, OptionControlId(option, id), 0, -1);
+    }
 }
 
 void CEventHandlerEffect::FindControls() {
@@ -213,9 +211,7 @@ void CEventHandlerEffect::AskForUpgradeWhenNeeded() {
 
 // ---------------------------------------------------------------- maps
 
-BOOL CEventHandlerEffect::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
-    (void)lParam;
+BOOL CEventHandlerEffect::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
     switch (msg) {
     case WM_TIMER:
         if (!OnTimer(static_cast<UINT_PTR>(wParam))) return FALSE;
@@ -274,7 +270,7 @@ BOOL CEventHandlerEffect::_HandleEvent(qv::ui::EventArgs* e) {
 }
 
 bool CEventHandlerEffect::OnTimer(UINT_PTR id) {
-    if (id == kTimerCloudFailure) {
+    if (id == main_timer::kCloudFailure) {
         OnCloudFailureTimer();
         return true;
     }
@@ -415,8 +411,7 @@ void CEventHandlerEffect::UpdateDeviceEffectButtons() {
 
 // ---------------------------------------------------------------- device
 
-bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* e) {
-    (void)e;
+bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* /*e*/) {
     if (!m_owner) return false;
     const bool usable = m_workspace && m_workspace->IsDeviceConnected() && !m_workspace->NeedsUpgrade();
     std::u16string title = kTitle;
@@ -426,8 +421,7 @@ bool CEventHandlerEffect::OnDeviceChanged(qv::ui::EventArgs* e) {
     return true;
 }
 
-bool CEventHandlerEffect::OnUpgradeFirmware(qv::ui::EventArgs* e) {
-    (void)e;
+bool CEventHandlerEffect::OnUpgradeFirmware(qv::ui::EventArgs* /*e*/) {
     if (g_upgradeQuestionOpen || !m_workspace) return true;
     g_upgradeQuestionOpen = true;
     // The modal loops below may see the main window, and this page with it, go.
@@ -462,7 +456,7 @@ bool CEventHandlerEffect::OnParamChanged(qv::ui::EventArgs* e) {
     if (!changed || changed->params.empty() || !m_owner) return false;
     bool effectChanged = false;
     for (const auto& [id, value] : changed->params) {
-        if (id == kParamEffectNumber || id == kParamEffectSelector) effectChanged = true;
+        if (id == kParamEffectNumber || id == kParamRecordMute) effectChanged = true;
         if (id >= kFirstEqBand && id <= kLastEqBand) SetEqBandGain(id - kFirstEqBand, value);
     }
     if (effectChanged) UpdateCurrentEffect();

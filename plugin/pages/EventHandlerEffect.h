@@ -52,8 +52,6 @@ public:
     static constexpr int kBankCount = 3;  // preset banks 1 EQ, 2 reverb, 3 voice change
     static constexpr UINT kCmdImportPreset = 100;
     static constexpr UINT kCmdExportPreset = 101;
-    static constexpr UINT_PTR kTimerCloudFailure = 1005;
-    static constexpr UINT_PTR kTimerCloudSoundFetch = 1006;
 
     // Takes the workspace from the application object and subscribes to the
     // application events it answers.

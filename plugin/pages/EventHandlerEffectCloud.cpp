@@ -8,6 +8,7 @@
 #include "platform/ui/SMessageBox.h"
 #include "platform/ui/controls/SMCListView.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/cloud/CloudEffectDetailDownloader.h"
 #include "plugin/cloud/CloudEffectListDownloader.h"
 #include "plugin/cloud/CloudEffectLists.h"
@@ -51,7 +52,7 @@ void CEventHandlerEffect::FetchCloudEffectList() {
     if (!m_owner) return;
     if (m_cloudRefreshPanel) m_cloudRefreshPanel->SetVisible(false);
     StartCloudEffectFetch();
-    m_owner->SetTimer(kTimerCloudSoundFetch, kCloudSoundFetchDelayMs);
+    m_owner->SetTimer(main_timer::kCloudSoundFetch, kCloudSoundFetchDelayMs);
 }
 
 bool CEventHandlerEffect::OnCloudEffectFinish(qv::ui::EventArgs* e) {
@@ -64,7 +65,7 @@ bool CEventHandlerEffect::OnCloudEffectFinish(qv::ui::EventArgs* e) {
         if (m_cloudAdapter) m_cloudAdapter->notifyDataSetChanged();
     } else {
         QV_TRACE("%s\n", done->message.ToUtf8().c_str());
-        if (m_owner) m_owner->SetTimer(kTimerCloudFailure, kCloudFailureDelayMs);
+        if (m_owner) m_owner->SetTimer(main_timer::kCloudFailure, kCloudFailureDelayMs);
     }
     m_listDownloader->Stop(kStopWaitMs);
     m_listDownloader.reset();
@@ -111,7 +112,7 @@ void CEventHandlerEffect::OnUseCloudEffect(std::int32_t effectId) {
 
 void CEventHandlerEffect::OnCloudFailureTimer() {
     if (!m_owner) return;
-    m_owner->KillTimer(kTimerCloudFailure);
+    m_owner->KillTimer(main_timer::kCloudFailure);
     if (m_fetchAnimation) m_fetchAnimation->SetVisible(false);
     if (m_cloudRefreshPanel) m_cloudRefreshPanel->SetVisible(true);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/desktop/SessionEvents.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/SaveFailureNotices.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/WorkSpace.h"
@@ -109,7 +110,9 @@ void CEventHandlerRecord::SetState(State state) {
     switch (state) {
     case kIdle:
         if (m_owner) {
-            for (UINT_PTR id : {kTimerRecordClock, kTimerPlayClock, kTimerRecordLevel, kTimerPlayLevel}) m_owner->KillTimer(id);
+            for (UINT_PTR id : {main_timer::kRecordClock, main_timer::kRecordPlayClock, main_timer::kRecordLevel,
+                                main_timer::kRecordPlayLevel})
+                m_owner->KillTimer(id);
         }
         if (c.record) c.record->SetCheck(false);
         if (c.playback) c.playback->SetCheck(false);
@@ -132,14 +135,14 @@ void CEventHandlerRecord::SetState(State state) {
         if (c.playTime) c.playTime->SetWindowText(kZeroClock);
         if (c.recordTime && m_owner) {
             c.recordTime->SetWindowText(kZeroClock);
-            m_owner->SetTimer(kTimerRecordClock, kClockMs);
-            m_owner->SetTimer(kTimerRecordLevel, kLevelMs);
+            m_owner->SetTimer(main_timer::kRecordClock, kClockMs);
+            m_owner->SetTimer(main_timer::kRecordLevel, kLevelMs);
         }
         break;
     case kPlaying:
         if (m_owner) {
-            m_owner->SetTimer(kTimerPlayClock, kClockMs);
-            m_owner->SetTimer(kTimerPlayLevel, kLevelMs);
+            m_owner->SetTimer(main_timer::kRecordPlayClock, kClockMs);
+            m_owner->SetTimer(main_timer::kRecordPlayLevel, kLevelMs);
         }
         if (c.playback) c.playback->SetCheck(true);
         if (c.slider) {
@@ -206,7 +209,7 @@ BOOL CEventHandlerRecord::_HandleEvent(qv::ui::EventArgs* e) {
 
 bool CEventHandlerRecord::OnTimer(UINT_PTR id) {
     switch (id) {
-    case kTimerRecordClock:
+    case main_timer::kRecordClock:
         ShowRecordClock();
         // A recorder that stopped by itself could not write its file.
         if (m_state == kRecording && m_engine.GetRecorder() && !m_engine.IsRecording()) {
@@ -214,13 +217,13 @@ bool CEventHandlerRecord::OnTimer(UINT_PTR id) {
             SetState(kIdle);
         }
         return true;
-    case kTimerPlayClock:
+    case main_timer::kRecordPlayClock:
         ShowPlayClock();
         return true;
-    case kTimerRecordLevel:
+    case main_timer::kRecordLevel:
         ShowLevel(m_engine.GetRecorder());
         return true;
-    case kTimerPlayLevel:
+    case main_timer::kRecordPlayLevel:
         ShowLevel(m_engine.GetPlayer());
         return true;
     default:

@@ -37,10 +37,6 @@ public:
     static constexpr int kBtnRecordSave = 65579;
     static constexpr int kBtnRecordPlayback = 65580;
 
-    static constexpr UINT_PTR kTimerRecordClock = 1002;
-    static constexpr UINT_PTR kTimerPlayClock = 1003;
-    static constexpr UINT_PTR kTimerRecordLevel = 1008;
-    static constexpr UINT_PTR kTimerPlayLevel = 1009;
 
     enum State : int { kIdle = 0, kRecording = 1, kPlaying = 3 };
 

@@ -11,6 +11,7 @@
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SMessageBox.h"
 #include "platform/ui/controls/SProgress.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PendingMessages.h"
 #include "plugin/app/SaveFailureNotices.h"
 #include "plugin/dialogs/FileDialogHelper.h"
@@ -170,10 +171,10 @@ bool CEventHandlerRecord::OnSliderState(qv::ui::EventArgs* e) {
     if (!changed || !changed->CheckState(qv::ui::WndState_PushDown) || !m_owner) return false;
     if (changed->dwNewState & qv::ui::WndState_PushDown) {
         // The clock leaves the thumb to the user while it is held.
-        m_owner->KillTimer(kTimerPlayClock);
+        m_owner->KillTimer(main_timer::kRecordPlayClock);
     } else if (m_state == kPlaying && m_controls.slider) {
         (void)m_engine.JumpPlayerTo(m_controls.slider->GetValue());
-        m_owner->SetTimer(kTimerPlayClock, kClockAfterSeekMs);
+        m_owner->SetTimer(main_timer::kRecordPlayClock, kClockAfterSeekMs);
     }
     return false;
 }
@@ -182,5 +183,5 @@ void CEventHandlerRecord::OnSliderPos(qv::ui::EventArgs* e) {
     auto* moved = qv::ui::EventCast<qv::ui::EventSliderPos>(e);
     if (!moved || !m_owner || !m_engine.IsPlaying()) return;
     (void)m_engine.JumpPlayerTo(moved->nPos);
-    m_owner->SetTimer(kTimerPlayClock, kClockMs);
+    m_owner->SetTimer(main_timer::kRecordPlayClock, kClockMs);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/desktop/HotKeys.h"
 #include "plugin/app/AppEvents.h"
 #include "plugin/app/DamagedFileNotices.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
 #include "plugin/cloud/CloudSoundFiles.h"
@@ -99,18 +100,16 @@ void CEventHandlerSound::FindPlayControls() {
 
 // ---------------------------------------------------------------- maps
 
-BOOL CEventHandlerSound::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)hwnd;
-    (void)lParam;
+BOOL CEventHandlerSound::ProcessWindowMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
     switch (msg) {
     case WM_COMMAND:
         if (!OnCommand(LOWORD(wParam))) return FALSE;
         result = 0;
         return TRUE;
     case WM_TIMER:
-        if (wParam == kTimerPlayClock) {
+        if (wParam == main_timer::kPadPlayClock) {
             m_clock.Tick(m_engine);
-        } else if (wParam == kTimerCloudSoundFetch) {
+        } else if (wParam == main_timer::kCloudSoundFetch) {
             OnCloudSoundFetchTimer();
         } else {
             return FALSE;

@@ -37,8 +37,6 @@ class SWindow;
 
 class CEventHandlerSound final : public IMainDlgPage {
 public:
-    static constexpr UINT_PTR kTimerPlayClock = CSoundPlayClock::kTimerId;
-    static constexpr UINT_PTR kTimerCloudSoundFetch = 1006;
     // The named ids of "btn_sound_stop", "btn_volume" and "chk_hotkey_switch".
     static constexpr int kBtnSoundStop = 65569;
     static constexpr int kBtnVolume = 65570;

@@ -10,6 +10,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/Tick.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/cloud/CloudSoundFileDownloader.h"
 #include "plugin/cloud/CloudSoundFiles.h"
@@ -37,7 +38,7 @@ void CEventHandlerSound::StartCloudListFetch() {
 }
 
 void CEventHandlerSound::OnCloudSoundFetchTimer() {
-    if (m_owner) m_owner->KillTimer(kTimerCloudSoundFetch);
+    if (m_owner) m_owner->KillTimer(main_timer::kCloudSoundFetch);
     // One fetch at a time: the one running brings the categories.
     if (m_listDownloader || !m_owner) return;
     StartCloudListFetch();

@@ -96,8 +96,7 @@ bool CEventHandlerSound::OnPlaybackMsg(qv::ui::EventArgs* e) {
     return playback && playback->object == &m_engine && playback->message == kPlaybackEndMessage;
 }
 
-bool CEventHandlerSound::OnDeviceChanged(qv::ui::EventArgs* e) {
-    (void)e;
+bool CEventHandlerSound::OnDeviceChanged(qv::ui::EventArgs* /*e*/) {
     if (!m_owner) return false;
     m_clock.Stop();
     return true;

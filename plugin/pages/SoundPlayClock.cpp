@@ -2,6 +2,7 @@
 
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/controls/SProgress.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/sound/AudioEngine.h"
 
 namespace {
@@ -18,7 +19,7 @@ void CSoundPlayClock::Attach(qv::ui::SHostWnd* timerWindow, qv::ui::SProgress* p
 }
 
 void CSoundPlayClock::Detach() {
-    if (m_timerWindow && m_timerWindow->IsWindow()) m_timerWindow->KillTimer(kTimerId);
+    if (m_timerWindow && m_timerWindow->IsWindow()) m_timerWindow->KillTimer(main_timer::kPadPlayClock);
     m_timerWindow = nullptr;
     m_progress = nullptr;
     m_text = nullptr;
@@ -30,7 +31,7 @@ void CSoundPlayClock::ShowTime(std::uint32_t hours, std::uint32_t minutes, std::
 }
 
 void CSoundPlayClock::Start(CAudioEngine& engine) {
-    if (m_timerWindow) m_timerWindow->SetTimer(kTimerId, kIntervalMs);
+    if (m_timerWindow) m_timerWindow->SetTimer(main_timer::kPadPlayClock, kIntervalMs);
     m_running = true;
     ShowTime(0, 0, 0);
     if (!m_progress) return;
@@ -42,7 +43,7 @@ void CSoundPlayClock::Start(CAudioEngine& engine) {
 }
 
 void CSoundPlayClock::Stop() {
-    if (m_timerWindow) m_timerWindow->KillTimer(kTimerId);
+    if (m_timerWindow) m_timerWindow->KillTimer(main_timer::kPadPlayClock);
     m_running = false;
     m_totalSeconds = 0;
     if (m_progress) m_progress->SetValue(0);

@@ -22,7 +22,6 @@ class SWindow;
 
 class CSoundPlayClock {
 public:
-    static constexpr UINT_PTR kTimerId = 1004;
     static constexpr UINT kIntervalMs = 200;
 
     // The window whose timer drives the clock, and the play area's controls

@@ -14,6 +14,7 @@
 #include "platform/ui/desktop/TrayIcon.h"
 #include "plugin/app/AutoRun.h"
 #include "plugin/app/DamagedFileNotices.h"
+#include "plugin/app/MainWndTimers.h"
 #include "plugin/app/PluginApp.h"
 #include "plugin/app/Updater.h"
 #include "plugin/app/UserManual.h"
@@ -77,7 +78,7 @@ BOOL CMainDlg::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return TRUE;
     }
     case WM_TIMER:
-        if (wParam != kTopmostTimerId) break;
+        if (wParam != main_timer::kTopmostEnd) break;
         OnTimer(wParam);
         return TRUE;
     default:
@@ -112,7 +113,7 @@ BOOL CMainDlg::OnInitDialog() {
     // The window opens above all others; unless the user keeps it there, it
     // falls back to the normal order after a moment.
     SetTopMost(true);
-    if (Setting(kSettingMainWinTopmost) == 0) SetTimer(kTopmostTimerId, kTopmostTimerMs);
+    if (Setting(kSettingMainWinTopmost) == 0) SetTimer(main_timer::kTopmostEnd, kTopmostTimerMs);
     for (const auto& page : m_pages) page->Init(*this);
     // Typing goes to the value boxes only, never through an input method.
     EnableIme(false);

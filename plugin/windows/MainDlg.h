@@ -8,8 +8,7 @@
 #include "platform/ui/SHostWnd.h"
 #include "plugin/windows/MainDlgPage.h"
 
-// Timer that ends the topmost state the window opens with.
-constexpr UINT_PTR kTopmostTimerId = 1007;
+// How long the window stays topmost after it opens.
 constexpr UINT kTopmostTimerMs = 500;
 
 // The main menu's commands (the family may swap manual and about).

@@ -5,6 +5,7 @@
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SNotifyCenter.h"
 #include "plugin/app/AppEvents.h"
+#include "plugin/app/MainWndTimers.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool MainWndExists() {
 CWorkSpaceParams::CWorkSpaceParams(CWorkSpace& workspace, const FamilyData& family,
                                    IWorkspaceStateStore* store)
     : m_workspace(workspace), m_model(family, *this, store) {
-    m_throttle.Setup(kSendIntervalMs, &m_timer, kSendTimerId, [this] { m_model.SendChangedParams(); });
+    m_throttle.Setup(kSendIntervalMs, &m_timer, main_timer::kParamSend, [this] { m_model.SendChangedParams(); });
     m_center = qv::ui::SNotifyCenter::getSingletonPtr();
     if (m_center) SubscribeAppEvent<EventRecvData>(*m_center, &CWorkSpaceParams::OnEventRecvData, this);
 }
@@ -30,13 +31,13 @@ CWorkSpaceParams::~CWorkSpaceParams() {
 }
 
 void CWorkSpaceParams::SetThrottleWindow(qv::ui::SHostWnd* window) {
-    if (m_timer.window && m_timer.window->IsWindow()) m_timer.window->KillTimer(kSendTimerId);
+    if (m_timer.window && m_timer.window->IsWindow()) m_timer.window->KillTimer(main_timer::kParamSend);
     m_timer.window = window;
 }
 
 bool CWorkSpaceParams::OnTimer(UINT_PTR timerId) {
-    if (timerId != static_cast<UINT_PTR>(kSendTimerId)) return false;
-    return m_throttle.OnTimer(kSendTimerId);
+    if (timerId != main_timer::kParamSend) return false;
+    return m_throttle.OnTimer(main_timer::kParamSend);
 }
 
 CWorkSpaceParams::WindowTimer::~WindowTimer() {

@@ -19,7 +19,6 @@ class SNotifyCenter;
 
 class CWorkSpaceParams final : public IParamModelPort, public IParamSync {
 public:
-    static constexpr int kSendTimerId = 1000;
     static constexpr std::uint32_t kSendIntervalMs = 200;
 
     // Builds the family's tables, reads the state file (null: none) and

@@ -22,7 +22,7 @@ namespace qv::test {
 namespace {
 
 constexpr int kParamEffectNumber = 4;
-constexpr int kParamEffectSelector = 8;
+constexpr int kParamRecordMute = 8;
 constexpr int kParamVoiceSwitch = 15;
 constexpr int kReverbBank = 2;
 
@@ -227,10 +227,10 @@ TEST_F(EffectPageTest, ThePageShowsWhatTheCurrentEffectUses) {
     ShowEffectTab(1);
     ClickControl(10001);
     auto notify = [&](int param, int value) {
-        const int selector = Model().GetValue(kParamEffectSelector);
+        const int mute = Model().GetValue(kParamRecordMute);
         ASSERT_TRUE(m_card.SendNotification({{static_cast<std::uint8_t>(param), static_cast<std::uint16_t>(value)},
-                                             {kParamEffectSelector, static_cast<std::uint16_t>(1 - selector)}}));
-        ASSERT_TRUE(WaitFor([&] { return Model().GetValue(kParamEffectSelector) == 1 - selector; }));
+                                             {kParamRecordMute, static_cast<std::uint16_t>(1 - mute)}}));
+        ASSERT_TRUE(WaitFor([&] { return Model().GetValue(kParamRecordMute) == 1 - mute; }));
         ASSERT_EQ(Model().GetValue(param), value);
     };
     notify(kParamVoiceSwitch, 1);

@@ -10,6 +10,7 @@
 
 #include "common/device/Frame.h"
 #include "platform/hid/Hid.h"
+#include "platform/hid/HidPath.h"
 #include "platform/os/Types.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"

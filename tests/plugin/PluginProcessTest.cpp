@@ -48,7 +48,7 @@ struct HostGuard {
 };
 
 TEST(PluginProcess, SessionAcknowledgementsAndQuit) {
-    if (!HostCarriesSkin()) GTEST_SKIP() << "the host program carries no skin yet";
+    ASSERT_TRUE(HostCarriesSkin()) << "the host program carries no skin: " << QV_HOST_EXE;
     HostSandbox box;
     std::filesystem::copy_file(QV_DORBII_PLUGIN, box.Root() + "/app/dorbII.so");
     box.InstallPlugin("zenk.so", "zenk.so");  // the test plug-in takes over after the switch

@@ -13,13 +13,11 @@ namespace {
 class KeyProbe : public SWindow {
 public:
     KeyProbe() { SetAttribute(u"focusable", u"1", true); }
-    bool OnKeyUp(UINT vk, UINT repeat, UINT flags) override {
-        (void)repeat;
+    bool OnKeyUp(UINT vk, UINT /*repeat*/, UINT flags) override {
         ups.push_back({vk, flags});
         return true;
     }
-    bool OnKeyDown(UINT vk, UINT repeat, UINT flags) override {
-        (void)repeat;
+    bool OnKeyDown(UINT vk, UINT /*repeat*/, UINT flags) override {
         downs.push_back({vk, flags});
         return true;
     }

@@ -122,9 +122,8 @@ void CatalogServer::Handle(const httplib::Request& request, httplib::Response& r
     if (!reply->location.empty()) response.set_header("Location", Expand(reply->location));
     if (reply->generated >= 0) {
         response.set_content_provider(static_cast<std::size_t>(reply->generated), reply->contentType,
-                                      [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      [this](std::size_t /*offset*/, std::size_t length, httplib::DataSink& sink) {
                                           static const std::string chunk(65536, 'Q');
-                                          (void)offset;
                                           if (!Wait(0)) return false;
                                           return sink.write(chunk.data(), std::min(length, chunk.size()));
                                       });

@@ -35,10 +35,7 @@ public:
     virtual SStringW GetColumnName(int column) const = 0;
     // Sorts by the column; stFlags holds every column's flags (the clicked
     // one already toggled). Return true when the order changed.
-    virtual bool OnSort(int column, unsigned int* stFlags, int count) {
-        (void)column;
-        (void)stFlags;
-        (void)count;
+    virtual bool OnSort(int /*column*/, unsigned int* /*stFlags*/, int /*count*/) {
         return false;
     }
 

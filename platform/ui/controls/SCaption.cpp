@@ -7,8 +7,7 @@ namespace {
 SHostWnd* HostOf(const SWindow* wnd) { return dynamic_cast<SHostWnd*>(wnd->GetContainer()); }
 }  // namespace
 
-void SCaption::OnLButtonDown(CPoint pt, UINT flags) {
-    (void)flags;
+void SCaption::OnLButtonDown(CPoint pt, UINT /*flags*/) {
     SHostWnd* host = HostOf(this);
     if (!host) return;
     SetCapture();
@@ -18,8 +17,7 @@ void SCaption::OnLButtonDown(CPoint pt, UINT flags) {
     host->ClientToScreen(m_startScreen);
 }
 
-void SCaption::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void SCaption::OnMouseMove(CPoint pt, UINT /*flags*/) {
     SHostWnd* host = HostOf(this);
     if (!m_dragging || !host) return;
     // Client points are relative to where the window is now, so the screen

@@ -191,8 +191,7 @@ void SComboBox::OnDestroyDropDown(SDropDownWnd* dropDown) {
     Invalidate();
 }
 
-bool SComboBox::OnListCommand(EventArgs* e) {
-    (void)e;
+bool SComboBox::OnListCommand(EventArgs* /*e*/) {
     int chosen = m_list->GetCurSel();
     if (IsDropped()) m_dropDown->EndDropDown(IDOK);
     ChooseItem(chosen, m_selBeforeDrop);
@@ -201,21 +200,16 @@ bool SComboBox::OnListCommand(EventArgs* e) {
 
 // ---------------------------------------------------------------- input
 
-void SComboBox::OnLButtonDown(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SComboBox::OnLButtonDown(CPoint /*pt*/, UINT /*flags*/) {
     SetFocus();
     if (IsDropped()) CloseUp();
     else DropDown();
 }
 
-void SComboBox::OnLButtonUp(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SComboBox::OnLButtonUp(CPoint /*pt*/, UINT /*flags*/) {
 }
 
-void SComboBox::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void SComboBox::OnMouseMove(CPoint pt, UINT /*flags*/) {
     if (IsDropped()) return;
     DWORD state = GetDropButtonRect().PtInRect(pt) ? WndState_Hover : WndState_Normal;
     if (state == m_buttonState) return;

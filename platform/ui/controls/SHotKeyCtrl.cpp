@@ -32,8 +32,7 @@ void SHotKeyCtrl::GetHotKey(WORD& vk, WORD& modifiers) const {
     modifiers = m_modifiers;
 }
 
-SStringW SHotKeyCtrl::GetWindowText(bool raw) const {
-    (void)raw;
+SStringW SHotKeyCtrl::GetWindowText(bool /*raw*/) const {
     if (m_latched) {
         SStringW text = CAccelerator::FormatHotkey(u'X', m_latched);
         return text.Left(text.GetLength() - 1);  // "Ctrl+" while waiting for the key
@@ -41,9 +40,7 @@ SStringW SHotKeyCtrl::GetWindowText(bool raw) const {
     return CAccelerator::FormatHotkey(m_vk, m_modifiers);
 }
 
-bool SHotKeyCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
-    (void)repeat;
-    (void)flags;
+bool SHotKeyCtrl::OnKeyDown(UINT vk, UINT /*repeat*/, UINT /*flags*/) {
     if (WORD mod = ModifierOf(vk)) {
         m_latched |= mod;
         Invalidate();

@@ -22,7 +22,7 @@ public:
     SStringW GetWindowText(bool raw = false) const override;
 
     bool OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
-    bool OnChar(char16_t ch) override { (void)ch; return true; }
+    bool OnChar(char16_t /*ch*/) override { return true; }
     void OnKillFocus() override;
 
 private:

@@ -9,7 +9,7 @@ class SImageButton : public SButton {
     QV_CLASS_NAME(SImageButton, SButton, u"imgbtn", kObjectWindow)
 
 protected:
-    void DrawDefaultFace(SRenderTarget& rt) override { (void)rt; }
+    void DrawDefaultFace(SRenderTarget& /*rt*/) override {}
 };
 
 }  // namespace qv::ui

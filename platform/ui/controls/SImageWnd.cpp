@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/os/Log.h"
 #include "platform/ui/AttrParse.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SRenderTarget.h"
@@ -19,12 +18,8 @@ std::span<const AttrRow> SImageWnd::AttrRows() {
 }
 
 HRESULT SImageWnd::SetSrcAttr(const SStringW& value, bool) {
-    SApplication* app = SApplication::getSingletonPtr();
-    BitmapPtr image = app ? app->LoadImage(value) : nullptr;
-    if (!image) {
-        QV_LOGW("image %s not found", value.ToUtf8().c_str());
-        return E_FAIL;
-    }
+    BitmapPtr image = LoadAttrImage(value);
+    if (!image) return E_FAIL;
     m_image = std::move(image);
     return S_OK;
 }

@@ -135,8 +135,7 @@ void SListBox::OnLButtonDown(CPoint pt, UINT flags) {
     if (hit >= 0) SetCurSel(hit);
 }
 
-void SListBox::OnLButtonUp(CPoint pt, UINT flags) {
-    (void)flags;
+void SListBox::OnLButtonUp(CPoint pt, UINT /*flags*/) {
     if (HandleScrollBarMouse(WM_LBUTTONUP, pt)) return;
     bool pressed = (GetState() & WndState_PushDown) != 0;
     ReleaseCapture();
@@ -146,8 +145,7 @@ void SListBox::OnLButtonUp(CPoint pt, UINT flags) {
     if (pressed && hit >= 0 && hit == m_curSel) FireCommand();
 }
 
-void SListBox::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void SListBox::OnMouseMove(CPoint pt, UINT /*flags*/) {
     int hit = HandleScrollBarMouse(WM_MOUSEMOVE, pt) ? -1 : HitTest(pt);
     if (hit == m_hover) return;
     m_hover = hit;

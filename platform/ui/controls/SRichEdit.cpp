@@ -43,8 +43,7 @@ BOOL SRichEdit::InitFromXml(pugi::xml_node node) {
     return ok;
 }
 
-SStringW SRichEdit::GetWindowText(bool raw) const {
-    (void)raw;
+SStringW SRichEdit::GetWindowText(bool /*raw*/) const {
     return SStringW(m_content);
 }
 
@@ -226,29 +225,23 @@ int SRichEdit::HitTest(CPoint pt) const {
     return best;
 }
 
-void SRichEdit::OnLButtonDown(CPoint pt, UINT flags) {
-    (void)flags;
+void SRichEdit::OnLButtonDown(CPoint pt, UINT /*flags*/) {
     SetFocus();
     SetCapture();
     m_selecting = true;
     MoveCaret(HitTest(pt), false);
 }
 
-void SRichEdit::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void SRichEdit::OnMouseMove(CPoint pt, UINT /*flags*/) {
     if (m_selecting) MoveCaret(HitTest(pt), true);
 }
 
-void SRichEdit::OnLButtonUp(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SRichEdit::OnLButtonUp(CPoint /*pt*/, UINT /*flags*/) {
     m_selecting = false;
     ReleaseCapture();
 }
 
-void SRichEdit::OnLButtonDblClk(CPoint pt, UINT flags) {
-    (void)pt;
-    (void)flags;
+void SRichEdit::OnLButtonDblClk(CPoint /*pt*/, UINT /*flags*/) {
     SetFocus();
     SetSel(0, -1);
 }

@@ -130,8 +130,7 @@ void SSliderBar::OnLButtonDown(CPoint pt, UINT flags) {
     Invalidate();
 }
 
-void SSliderBar::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void SSliderBar::OnMouseMove(CPoint pt, UINT /*flags*/) {
     if (m_dragging) {
         int travel = RailLength() - std::min(GetThumbLength(), RailLength());
         if (travel <= 0) return;
@@ -167,8 +166,7 @@ void SSliderBar::OnMouseLeave() {
     SProgress::OnMouseLeave();
 }
 
-void SSliderBar::OnMouseWheel(int delta, CPoint pt) {
-    (void)pt;
+void SSliderBar::OnMouseWheel(int delta, CPoint /*pt*/) {
     if (IsFocusable()) SetFocus();
     ChangeValue(delta > 0 ? GetValue() + 1 : GetValue() - 1);
 }

@@ -151,15 +151,13 @@ int STabCtrl::HitTest(CPoint pt) const {
     return -1;
 }
 
-void STabCtrl::OnLButtonDown(CPoint pt, UINT flags) {
-    (void)flags;
+void STabCtrl::OnLButtonDown(CPoint pt, UINT /*flags*/) {
     SetFocus();
     int hit = HitTest(pt);
     if (hit >= 0) SetCurSel(hit);
 }
 
-void STabCtrl::OnMouseMove(CPoint pt, UINT flags) {
-    (void)flags;
+void STabCtrl::OnMouseMove(CPoint pt, UINT /*flags*/) {
     int hit = HitTest(pt);
     if (hit == m_hover) return;
     m_hover = hit;

@@ -35,7 +35,7 @@ public:
     int HitTest(CPoint pt) const;
 
     void OnLButtonDown(CPoint pt, UINT flags) override;
-    void OnLButtonUp(CPoint pt, UINT flags) override { (void)pt; (void)flags; }
+    void OnLButtonUp(CPoint /*pt*/, UINT /*flags*/) override {}
     void OnMouseMove(CPoint pt, UINT flags) override;
     void OnMouseLeave() override;
     bool OnKeyDown(UINT vk, UINT repeat, UINT flags) override;

@@ -1,4 +1,4 @@
-#include "host/DevicePath.h"
+#include "platform/hid/HidPath.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ struct Ids {
 
 Ids Parse(std::u16string_view path) {
     Ids ids{false, 0xFFFF, 0xFFFF};
-    ids.ok = ParseDevicePath(path, &ids.vid, &ids.pid);
+    ids.ok = qv::hid::ParseIdsFromPath(path, &ids.vid, &ids.pid);
     return ids;
 }
 
