@@ -1,7 +1,7 @@
 #include "platform/hid/Hid.h"
 
-#include "platform/hid/HidrawBackend.h"
-#include "platform/hid/SimBackend.h"
+#include "platform/hid/hidraw/HidrawBackend.h"
+#include "platform/hid/sim/SimBackend.h"
 
 namespace qv::hid {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/hid/HidrawBackend.h"
-#include "platform/hid/HidrawDevice.h"
+#include "platform/hid/hidraw/HidrawBackend.h"
+#include "platform/hid/hidraw/HidrawDevice.h"
 #include "platform/os/Types.h"
 
 namespace {

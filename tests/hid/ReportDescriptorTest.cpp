@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/hid/ReportDescriptor.h"
+#include "platform/hid/hidraw/ReportDescriptor.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/hid/HidPath.h"
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimWire.h"
 #include "platform/os/Utf.h"
 
 namespace qv::test {

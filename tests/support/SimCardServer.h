@@ -1,6 +1,6 @@
 #pragma once
 // Serves a SimCard on a local socket for the sim HID backend
-// (QV_HID_BACKEND=sim, platform/hid/SimWire.h): enumeration, open, writes
+// (QV_HID_BACKEND=sim, platform/hid/sim/SimWire.h): enumeration, open, writes
 // handed to the card, the card's reports to every open device, arrival and
 // removal events to monitors. One thread of its own, stopped and joined by
 // Stop or the destructor. The card must outlive the server.

@@ -34,7 +34,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimWire.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
 

@@ -1,4 +1,4 @@
-#include "platform/hid/HidrawMonitor.h"
+#include "platform/hid/hidraw/HidrawMonitor.h"
 
 #include <libudev.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/hid/HidrawBackend.h"
+#include "platform/hid/hidraw/HidrawBackend.h"
 #include "platform/os/AltSignalStack.h"
 #include "platform/os/Log.h"
 

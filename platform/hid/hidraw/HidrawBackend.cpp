@@ -1,4 +1,4 @@
-#include "platform/hid/HidrawBackend.h"
+#include "platform/hid/hidraw/HidrawBackend.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/hid/HidPath.h"
-#include "platform/hid/HidrawDevice.h"
-#include "platform/hid/HidrawMonitor.h"
+#include "platform/hid/hidraw/HidrawDevice.h"
+#include "platform/hid/hidraw/HidrawMonitor.h"
 #include "platform/os/Log.h"
 #include "platform/os/Utf.h"
 

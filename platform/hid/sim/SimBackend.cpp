@@ -1,12 +1,12 @@
-#include "platform/hid/SimBackend.h"
+#include "platform/hid/sim/SimBackend.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/hid/SimDevice.h"
-#include "platform/hid/SimMonitor.h"
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimDevice.h"
+#include "platform/hid/sim/SimMonitor.h"
+#include "platform/hid/sim/SimWire.h"
 
 namespace qv::hid {
 

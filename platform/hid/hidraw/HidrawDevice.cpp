@@ -1,4 +1,4 @@
-#include "platform/hid/HidrawDevice.h"
+#include "platform/hid/hidraw/HidrawDevice.h"
 
 #include <fcntl.h>
 #include <linux/hidraw.h>

@@ -1,4 +1,4 @@
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimWire.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "platform/hid/ReportDescriptor.h"
+#include "platform/hid/hidraw/ReportDescriptor.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/hid/SimMonitor.h"
+#include "platform/hid/sim/SimMonitor.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimWire.h"
 #include "platform/os/AltSignalStack.h"
 
 namespace qv::hid {

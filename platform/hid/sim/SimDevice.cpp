@@ -1,11 +1,11 @@
-#include "platform/hid/SimDevice.h"
+#include "platform/hid/sim/SimDevice.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform/hid/SimWire.h"
+#include "platform/hid/sim/SimWire.h"
 
 namespace qv::hid {
 

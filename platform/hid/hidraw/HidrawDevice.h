@@ -7,7 +7,7 @@
 
 #include "platform/hid/CancellableReader.h"
 #include "platform/hid/Hid.h"
-#include "platform/hid/ReportDescriptor.h"
+#include "platform/hid/hidraw/ReportDescriptor.h"
 
 namespace qv::hid {
 
