@@ -6,6 +6,7 @@
 #include "plugin/model/CParamModel.h"
 #include "plugin/model/RecordText.h"
 #include "tests/model/ModelFakes.h"
+#include "tests/support/NotificationFrame.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ protected:
             for (const ParamFrame& f : frames)
                 for (int k = 0; k < f[4]; ++k) ids.push_back(f[static_cast<std::size_t>(5 + 3 * k)]);
         return ids;
-    }
-    static ParamFrame Notification(std::initializer_list<std::pair<int, int>> triples, int count = -1) {
-        ParamFrame frame{};
-        frame[0] = 0x9E;
-        frame[4] = static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(triples.size()));
-        std::size_t at = 5;
-        for (const auto& [id, value] : triples) {
-            frame[at++] = static_cast<std::uint8_t>(id);
-            frame[at++] = static_cast<std::uint8_t>(0x10 | ((value >> 8) & 0x0F));
-            frame[at++] = static_cast<std::uint8_t>(value & 0xFF);
-        }
-        return frame;
     }
 };
 
@@ -225,7 +214,7 @@ TEST_F(CParamModelTest, CloudDetailAppliesTheFirstPresetOfItsBank) {
 }
 
 TEST_F(CParamModelTest, NotifiedEffectNumberAppliesBeforeLaterValues) {
-    const auto outcome = model.ApplyNotification(Notification({{4, 2}, {25, 15}}));
+    const auto outcome = model.ApplyNotification(NotificationFrame({{4, 2}, {25, 15}}));
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"迷幻");
     EXPECT_EQ(model.GetValue(25), 15);
@@ -238,43 +227,43 @@ TEST_F(CParamModelTest, NotifiedEffectNumberAppliesBeforeLaterValues) {
 }
 
 TEST_F(CParamModelTest, EarlierValuesOfTheFrameAreOverwrittenByTheEffect) {
-    model.ApplyNotification(Notification({{25, 3}, {4, 2}}));
+    model.ApplyNotification(NotificationFrame({{25, 3}, {4, 2}}));
     EXPECT_EQ(model.GetValue(25), DeviceEffect(2).values[25]);
 }
 
 TEST_F(CParamModelTest, NotifiedCustomSlotWinsOverTheEffectNumber) {
-    model.ApplyNotification(Notification({{11, 2}, {4, 5}}));
+    model.ApplyNotification(NotificationFrame({{11, 2}, {4, 5}}));
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"自定义2");
     EXPECT_EQ(model.GetValue(4), 5);
     EXPECT_EQ(model.GetValue(16), DeviceEffect(10).values[16]);  // not 魔兽音's
 
-    model.ApplyNotification(Notification({{11, 7}, {4, 5}}));  // no such slot: nothing applied
+    model.ApplyNotification(NotificationFrame({{11, 7}, {4, 5}}));  // no such slot: nothing applied
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"自定义2");
-    model.ApplyNotification(Notification({{4, 9}}));  // no such effect
+    model.ApplyNotification(NotificationFrame({{4, 9}}));  // no such effect
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"自定义2");
 }
 
 TEST_F(CParamModelTest, EmptyNotificationOnlyRefreshes) {
-    const auto outcome = model.ApplyNotification(Notification({}));
+    const auto outcome = model.ApplyNotification(NotificationFrame({}));
     EXPECT_TRUE(outcome.complete);
     EXPECT_TRUE(outcome.pairs.empty());
     EXPECT_EQ(port.paramChangedFirings, 1);
 }
 
 TEST_F(CParamModelTest, UnknownIdEndsTheNotificationWithoutRefresh) {
-    const auto outcome = model.ApplyNotification(Notification({{25, 20}, {45, 1}, {26, 20}}));
+    const auto outcome = model.ApplyNotification(NotificationFrame({{25, 20}, {45, 1}, {26, 20}}));
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(model.GetValue(25), 20);
     EXPECT_NE(model.GetValue(26), 20);
     EXPECT_EQ(model.GetCurrentEffect().values[45], 0);
     EXPECT_EQ(port.paramChangedFirings, 0);
 
-    const auto far = model.ApplyNotification(Notification({{255, 0xFFF}}));
+    const auto far = model.ApplyNotification(NotificationFrame({{255, 0xFFF}}));
     EXPECT_FALSE(far.complete);
 }
 
 TEST_F(CParamModelTest, OverlongNotificationReadsElevenTriples) {
-    ParamFrame frame = Notification({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 1}, {6, 1}, {7, 1},
+    ParamFrame frame = NotificationFrame({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 1}, {6, 1}, {7, 1},
                                      {8, 1}, {9, 9}, {10, 0}, {12, 0}}, 200);
     frame[38] = 44;  // a twelfth triple would start here
     const auto outcome = model.ApplyNotification(frame);

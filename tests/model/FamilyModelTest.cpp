@@ -9,6 +9,7 @@
 #include "plugin/model/CParamModel.h"
 #include "plugin/model/RecordText.h"
 #include "tests/model/ModelFakes.h"
+#include "tests/support/NotificationFrame.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ protected:
     }
     int ParamCount() const { return static_cast<int>(family.descriptors.size()); }
     std::int32_t Max(int id) const { return family.descriptors[static_cast<std::size_t>(id)].maximum; }
-    static ParamFrame Notification(std::initializer_list<std::pair<int, int>> triples) {
-        ParamFrame frame{};
-        frame[0] = 0x9E;
-        frame[4] = static_cast<std::uint8_t>(triples.size());
-        std::size_t at = 5;
-        for (const auto& [id, value] : triples) {
-            frame[at++] = static_cast<std::uint8_t>(id);
-            frame[at++] = static_cast<std::uint8_t>(0x10 | ((value >> 8) & 0x0F));
-            frame[at++] = static_cast<std::uint8_t>(value & 0xFF);
-        }
-        return frame;
-    }
     // The wire triple of a parameter in the last send: (tag, 12-bit value).
     std::optional<std::pair<int, int>> SentTriple(int id) const {
         if (port.sends.empty()) return std::nullopt;
@@ -131,7 +120,7 @@ TEST_P(FamilyModel, NotificationsApplyTheNamedEffectByTheFamilysRule) {
     const int band = kFirstEqBand;
     const int sentBand = named.values[band] == 3 ? 4 : 3;
     port.paramChangedFirings = 0;
-    auto outcome = model.ApplyNotification(Notification({{kParamEffectNumber, last}, {band, sentBand}}));
+    auto outcome = model.ApplyNotification(NotificationFrame({{kParamEffectNumber, last}, {band, sentBand}}));
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), FieldText(named.name));
     const bool afterFrame = family.notifiedEffectRule == NotifiedEffectRule::kApplyAfterFrame;
@@ -139,20 +128,20 @@ TEST_P(FamilyModel, NotificationsApplyTheNamedEffectByTheFamilysRule) {
     EXPECT_EQ(port.paramChangedFirings, 1);
 
     // A custom slot names its device record.
-    model.ApplyNotification(Notification({{kParamEffectCode, 3}}));
+    model.ApplyNotification(NotificationFrame({{kParamEffectCode, 3}}));
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name),
               FieldText(family.deviceEffects[static_cast<std::size_t>(family.builtInEffectCount + 2)].name));
 
     // Out of range: no record; the value is kept as it came.
     ASSERT_EQ(model.ApplyDeviceEffect(0), 1);
-    outcome = model.ApplyNotification(Notification({{kParamEffectNumber, 0x0FFF}, {kParamEffectCode, 9}}));
+    outcome = model.ApplyNotification(NotificationFrame({{kParamEffectNumber, 0x0FFF}, {kParamEffectCode, 9}}));
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), FieldText(family.deviceEffects[0].name));
     EXPECT_EQ(model.GetValue(kParamEffectNumber), 0x0FFF);
 
     // An unknown id ends the handling: nothing is announced.
     port.paramChangedFirings = 0;
-    outcome = model.ApplyNotification(Notification({{band, 5}, {ParamCount(), 1}, {band + 1, 5}}));
+    outcome = model.ApplyNotification(NotificationFrame({{band, 5}, {ParamCount(), 1}, {band + 1, 5}}));
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(model.GetValue(band), 5);
     EXPECT_NE(model.GetValue(band + 1), 5);

@@ -4,6 +4,7 @@
 #include "plugin/model/CParamModel.h"
 #include "plugin/model/RecordText.h"
 #include "tests/model/ModelFakes.h"
+#include "tests/support/NotificationFrame.h"
 
 namespace {
 
@@ -17,18 +18,6 @@ protected:
     CParamModel model{family, port, &store};
 
     const EffectRecord& DeviceEffect(int n) { return family.deviceEffects[static_cast<std::size_t>(n)]; }
-    static ParamFrame Notification(std::initializer_list<std::pair<int, int>> triples) {
-        ParamFrame frame{};
-        frame[0] = 0x9E;
-        frame[4] = static_cast<std::uint8_t>(triples.size());
-        std::size_t at = 5;
-        for (const auto& [id, value] : triples) {
-            frame[at++] = static_cast<std::uint8_t>(id);
-            frame[at++] = static_cast<std::uint8_t>(0x10 | ((value >> 8) & 0x0F));
-            frame[at++] = static_cast<std::uint8_t>(value & 0xFF);
-        }
-        return frame;
-    }
     bool SentParam(int id) {
         for (const auto& frames : port.sends)
             for (const ParamFrame& f : frames)
@@ -52,23 +41,23 @@ TEST_F(ZenkModelTest, FirstStartHasChatAndEmptyCustomPresetSlots) {
 }
 
 TEST_F(ZenkModelTest, NotifiedEffectOverridesTheWholeFrame) {
-    model.ApplyNotification(Notification({{4, 7}, {25, 3}, {0, 5}}));
+    model.ApplyNotification(NotificationFrame({{4, 7}, {25, 3}, {0, 5}}));
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"电音");
     EXPECT_EQ(model.GetValue(25), DeviceEffect(7).values[25]);
     EXPECT_EQ(model.GetValue(0), 5);  // not an effect parameter
     EXPECT_EQ(port.paramChangedFirings, 1);
 
     port.paramChangedFirings = 0;
-    model.ApplyNotification(Notification({{4, 8}, {25, 3}}));  // no effect 8 in this family
+    model.ApplyNotification(NotificationFrame({{4, 8}, {25, 3}}));  // no effect 8 in this family
     EXPECT_EQ(model.GetValue(25), 3);
     EXPECT_EQ(port.paramChangedFirings, 0);
 
-    model.ApplyNotification(Notification({{11, 3}}));
+    model.ApplyNotification(NotificationFrame({{11, 3}}));
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"自定义3");
 }
 
 TEST_F(ZenkModelTest, UnknownIdAppliesNoRecord) {
-    const auto outcome = model.ApplyNotification(Notification({{4, 7}, {47, 0}}));
+    const auto outcome = model.ApplyNotification(NotificationFrame({{4, 7}, {47, 0}}));
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(FieldText(model.GetCurrentEffect().name), u"聊天");
     EXPECT_EQ(model.GetValue(4), 7);
