@@ -8,8 +8,8 @@
 
 #include "plugin/model/ParamPacking.h"
 
-inline ParamFrame NotificationFrame(std::initializer_list<std::pair<int, int>> triples, int count = -1) {
-    ParamFrame frame{};
+inline qv::model::ParamFrame NotificationFrame(std::initializer_list<std::pair<int, int>> triples, int count = -1) {
+    qv::model::ParamFrame frame{};
     frame[0] = 0x9E;
     frame[4] = static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(triples.size()));
     std::size_t at = 5;
