@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/Hex.h"
 #include "platform/os/Log.h"
 #include "platform/os/Utf.h"
 #include "platform/ui/desktop/ModalWait.h"
@@ -125,13 +126,8 @@ std::string FileUriToPath(std::string_view uri) {
     if (uri.empty() || uri.front() != '/') return {};  // a remote host
     std::string path;
     for (std::size_t i = 0; i < uri.size(); ++i) {
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        if (uri[i] == '%' && i + 2 < uri.size() + 0 && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+        auto hex = [](char c) { return qv::os::HexDigitValue(static_cast<unsigned char>(c)); };
+        if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
             path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
             i += 2;
         } else {
