@@ -150,6 +150,24 @@ void SetNetWmStates(const X11Handles& x, const std::vector<Atom>& states, bool o
                     reinterpret_cast<const unsigned char*>(current.data()), static_cast<int>(current.size()));
 }
 
+// Menus and tips are override-redirect, as X11 toolkits make them: a window
+// manager (a compositor's among them) would otherwise place them itself,
+// enlarge them to its smallest window, stack them below their owner or take
+// a click on them for its own. Set before the window is mapped (the server
+// applies it at the next map); the type tells a compositor how to show it.
+void ApplyPopupKind(Display* display, Window window, DWORD style) {
+    const bool tip = style & HostStyle_ToolTip;
+    const bool popup = tip || (style & HostStyle_PopupMenu);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = popup ? True : False;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attrs);
+    if (!popup) return;
+    const Atom type =
+        XInternAtom(display, tip ? "_NET_WM_WINDOW_TYPE_TOOLTIP" : "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+}
+
 // ICCCM's "no input" model: the window manager gives no focus on a click.
 void SetTakesFocus(const X11Handles& x, bool takes) {
     XWMHints* hints = XGetWMHints(x.display, x.window);
@@ -185,7 +203,9 @@ void SdlWindow::SetStyle(DWORD style) {
 }
 
 bool SdlWindow::IsNoActivatePopup() const {
-    return m_visible && (m_shownNoActivate || (m_style & HostStyle_NoActivate));
+    // A menu or tip never has the focus, whatever it was shown with.
+    return m_visible &&
+           (m_shownNoActivate || (m_style & (HostStyle_NoActivate | HostStyle_PopupMenu | HostStyle_ToolTip)));
 }
 
 void SdlWindow::ApplyWindowManagerHints() {
@@ -200,6 +220,7 @@ void SdlWindow::ApplyWindowManagerHints() {
                     XInternAtom(x.display, "_NET_WM_STATE_SKIP_PAGER", False)},
                    tool);
     SetTakesFocus(x, !(m_style & HostStyle_NoActivate));
+    ApplyPopupKind(x.display, x.window, m_style);
     XFlush(x.display);
 }
 

@@ -36,11 +36,13 @@ public:
     void SetTitle(const SStringW& title) override;
     // _NET_WM_ICON with every size.
     void SetIcon(const std::vector<BitmapPtr>& sizes) override;
-    // HostStyle_* bits: top-most, tool window, no activation, never shown.
+    // HostStyle_* bits: top-most, tool window, no activation, never shown,
+    // menu or tip (override-redirect).
     void SetStyle(DWORD style) override;
     DWORD GetStyle() const { return m_style; }
-    // Shown without activation (by style or by SW_SHOWNOACTIVATE): a popup
-    // that closes when the application loses the focus.
+    // Shown without activation (by style or by SW_SHOWNOACTIVATE), or a menu
+    // or tip (override-redirect: never focused): a popup that closes when
+    // the application loses the focus.
     bool IsNoActivatePopup() const;
     void Present(const SBitmap& frame, const CRect& dirty) override;
     void Raise(bool activate) override;
