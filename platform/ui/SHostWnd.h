@@ -127,6 +127,9 @@ public:
     // wherever the pointer is, until released or the window is hidden (see
     // INativeWindow::HoldPointer).
     void HoldPointer(bool hold);
+    // A caption drag handed to the desktop's window manager (see
+    // INativeWindow::BeginDesktopMove); false: the caller moves the window.
+    bool BeginDesktopMove(CPoint screen);
 
     // --- drawing
     // Lays out if asked and repaints the invalid part now.

@@ -318,6 +318,35 @@ void SdlWindow::HoldPointer(bool hold) {
     KeepPointerHeld();
 }
 
+bool SdlWindow::BeginDesktopMove(CPoint screen) {
+    const X11Handles x = GetX11(m_window);
+    auto moved = [this] { FollowServerPosition(); };
+    auto ended = [this] { EndDesktopMove(); };
+    if (!x.display || !m_desktopMove.Start(x.display, x.window, screen, moved, ended)) return false;
+    // The manager grabs the pointer now: SDL's capture would take it back.
+    if (m_captured) SDL_CaptureMouse(SDL_FALSE);
+    m_captured = false;
+    m_session->ScheduleDrain();
+    return true;
+}
+
+// A manager may tell the window where it is only once the move is over
+// (a synthetic configure event): the server is asked meanwhile.
+void SdlWindow::FollowServerPosition() {
+    const std::optional<CPoint> at = ServerPosition();
+    if (!at || *at == m_rect.TopLeft()) return;
+    m_movesAsked.clear();
+    m_rect = CRect(*at, m_rect.Size());
+    if (m_target) qv::os::PostMessage(m_target, WM_MOVE, 0, MAKELPARAM(at->x, at->y));
+    m_session->ScheduleDrain();
+}
+
+void SdlWindow::EndDesktopMove() {
+    FollowServerPosition();
+    if (m_target) qv::os::PostMessage(m_target, WM_EXITSIZEMOVE, 0, 0);
+    m_session->ScheduleDrain();
+}
+
 void SdlWindow::KeepPointerHeld() {
     if (m_hold && !m_hold->IsHeld() && m_visible) m_hold->Grab();
 }
@@ -546,7 +575,7 @@ void SdlWindow::DeliverAtScreenPoint(InputMessage& msg, CPoint screen) {
 }
 
 void SdlWindow::UpdateCapture() {
-    const bool want = m_input.ButtonsHeld();
+    const bool want = m_input.ButtonsHeld() && !m_desktopMove.IsRunning();
     if (want == m_captured) return;
     // Drags keep their window while the pointer is outside it.
     if (SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE) != 0) QV_LOGW("SDL_CaptureMouse: %s", SDL_GetError());

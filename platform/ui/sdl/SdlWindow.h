@@ -13,6 +13,7 @@
 
 #include "platform/ui/IDisplayBackend.h"
 #include "platform/ui/sdl/SdlInputTranslator.h"
+#include "platform/ui/sdl/X11DesktopMove.h"
 #include "platform/ui/sdl/X11PointerHold.h"
 #include "platform/ui/sdl/WindowShape.h"
 
@@ -53,6 +54,9 @@ public:
     // still arrives as characters.
     void EnableIme(bool enable) override { m_input.EnableComposition(enable); }
     void HoldPointer(bool hold) override;
+    // Under a window manager, the move goes through it (_NET_WM_MOVERESIZE);
+    // WM_MOVE tells each place it gives the window and WM_EXITSIZEMOVE the end.
+    bool BeginDesktopMove(CPoint screen) override;
     // From the session after each batch of events: a hold not yet taken (the
     // window was not viewable yet, or another client had the pointer) is
     // tried again.
@@ -93,6 +97,10 @@ private:
     // Whether a move the host asked for put the window at `at`; that one and
     // those before it are done with.
     bool ReachedMoveAsked(CPoint at);
+    // While the window manager moves the window and when it is done: the
+    // window's place is taken from the server and the host told.
+    void FollowServerPosition();
+    void EndDesktopMove();
     // Shows the kept frame again (after exposure).
     void Repaint();
     void Blit(const CRect& part);
@@ -111,6 +119,7 @@ private:
     bool m_desktopBlends = false;  // and a compositing manager shows it blended
     WindowShape m_shape;
     std::unique_ptr<X11PointerHold> m_hold;
+    X11DesktopMove m_desktopMove;
     SdlInputTranslator m_input;
     HWND m_target = nullptr;
     CRect m_rect;
