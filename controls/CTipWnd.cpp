@@ -35,7 +35,7 @@ int Within(int x, int size, int low, int high) { return std::max(low, std::min(x
 }  // namespace
 
 CTipWnd::CTipWnd() : SHostWnd(kLayout) {
-    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow, 0);
+    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow | HostStyle_ToolTip, 0);
 }
 
 CTipWnd* CTipWnd::Current() { return g_tip; }

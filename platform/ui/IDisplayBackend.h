@@ -55,6 +55,11 @@ public:
     // it included), and no other window sees it. Hiding or destroying the
     // window lets go.
     virtual void HoldPointer(bool /*hold*/) {}
+    // With the left button held down at `screen`: hands the window's move to
+    // the desktop's window manager, as a drag of its own title bar would.
+    // False when none runs (or the button is up already): the caller moves
+    // the window itself then.
+    virtual bool BeginDesktopMove(CPoint /*screen*/) { return false; }
 };
 
 // One display of the screen: its whole area and the part windows may use.

@@ -363,6 +363,8 @@ void SHostWnd::HoldPointer(bool hold) {
     if (m_native) m_native->HoldPointer(hold);
 }
 
+bool SHostWnd::BeginDesktopMove(CPoint screen) { return m_native && m_native->BeginDesktopMove(screen); }
+
 void SHostWnd::EnableIme(bool enable) {
     if (enable == m_imeEnabled) return;
     m_imeEnabled = enable;

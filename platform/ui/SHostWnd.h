@@ -27,6 +27,10 @@ constexpr DWORD HostStyle_TopMost = 1u << 1;     // above normal windows
 constexpr DWORD HostStyle_ToolWindow = 1u << 2;  // no taskbar entry
 constexpr DWORD HostStyle_NoActivate = 1u << 3;  // shown and clicked without taking the activation
 constexpr DWORD HostStyle_Hidden = 1u << 4;      // never shown: a window for messages only
+// Menus and tips: the desktop neither manages, places nor focuses them
+// (override-redirect on X11); they show where asked, above other windows.
+constexpr DWORD HostStyle_PopupMenu = 1u << 5;  // a menu, drop-down or popup panel
+constexpr DWORD HostStyle_ToolTip = 1u << 6;    // a tip
 
 class SHostWnd : public SWindow, public ISwndContainer, public CMessageMap {
     QV_CLASS_NAME(SHostWnd, SWindow, u"hostwnd", kObjectWindow)
@@ -130,6 +134,9 @@ public:
     // wherever the pointer is, until released or the window is hidden (see
     // INativeWindow::HoldPointer).
     void HoldPointer(bool hold);
+    // A caption drag handed to the desktop's window manager (see
+    // INativeWindow::BeginDesktopMove); false: the caller moves the window.
+    bool BeginDesktopMove(CPoint screen);
 
     // --- drawing
     // Lays out if asked and repaints the invalid part now.

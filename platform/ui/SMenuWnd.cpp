@@ -130,7 +130,8 @@ void SMenuItemWnd::OnLButtonUp(CPoint pt, UINT flags) {
 // ---------------------------------------------------------------- window
 
 bool SMenuWnd::Open(pugi::xml_node menu, pugi::xml_node root, CPoint at, int scale, const CRect* item) {
-    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow | HostStyle_NoActivate, 0);
+    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow | HostStyle_NoActivate | HostStyle_PopupMenu,
+                    0);
     if (!CreateFromXml(u"<menuwnd size=\"1,1\"/>")) return false;
     if (const char* skin = root.attribute("skin").value(); *skin) SetAttribute(u"skin", XmlText(skin), true);
 

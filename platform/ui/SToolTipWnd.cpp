@@ -26,7 +26,8 @@ SStringW GetToolTipLayout() {
 }
 
 SToolTipWnd::SToolTipWnd() : SHostWnd(GetToolTipLayout()) {
-    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow | HostStyle_NoActivate, 0);
+    ModifyHostStyle(HostStyle_Popup | HostStyle_TopMost | HostStyle_ToolWindow | HostStyle_NoActivate | HostStyle_ToolTip,
+                    0);
 }
 
 bool SToolTipWnd::Create() { return SHostWnd::Create() != nullptr; }

@@ -19,6 +19,9 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 // lParam: WINDOWPOS*; a handler of WM_WINDOWPOSCHANGING may change it.
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+// A move the window manager carried out with the pointer (the caption
+// dragged through it) has ended; the window is where WM_MOVE said.
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

@@ -20,6 +20,9 @@ std::vector<CSetVolumeDlg*>& OpenPopups() {
 }  // namespace
 
 CSetVolumeDlg::CSetVolumeDlg(int volume) : SHostWnd(res::layout::XML_SET_VOLUME), m_volume(std::clamp(volume, 0, 100)) {
+    // Shown over its button as a menu is, whatever the desktop's manager
+    // would do with a managed window.
+    ModifyHostStyle(qv::ui::HostStyle_PopupMenu, 0);
     OpenPopups().push_back(this);
 }
 

@@ -194,6 +194,7 @@ void CWndSnapper::OnMessage(HWND wnd, UINT msg, LPARAM lParam) {
         break;
     case WM_WINDOWPOSCHANGING: OnPosChanging(*r, reinterpret_cast<void*>(lParam)); break;
     case WM_LBUTTONUP:
+    case WM_EXITSIZEMOVE:  // a drag the window manager carried out
         if (!r->moved) break;
         r->moved = false;
         Regroup();

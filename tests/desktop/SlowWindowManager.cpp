@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qv::test {
@@ -29,6 +30,14 @@ void Configure(xcb_connection_t* conn, const xcb_configure_request_event_t& r) {
     xcb_configure_window(conn, r.window, mask, values.data());
 }
 
+xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    free(reply);
+    return atom;
+}
+
 }  // namespace
 
 SlowWindowManager::SlowWindowManager(const std::string& display, Policy policy)
@@ -40,6 +49,7 @@ SlowWindowManager::SlowWindowManager(const std::string& display, Policy policy)
         xcb_request_check(m_conn, xcb_change_window_attributes_checked(m_conn, root, XCB_CW_EVENT_MASK, &mask));
     m_managing = error == nullptr;
     free(error);
+    m_moveResizeAtom = InternAtom(m_conn, "_NET_WM_MOVERESIZE");
     if (m_managing) m_thread = std::thread([this] { Run(); });
 }
 
@@ -86,8 +96,77 @@ void SlowWindowManager::OnEvent(const xcb_generic_event_t& event) {
         m_held.push_back(request);
         break;
     }
+    case XCB_CLIENT_MESSAGE: {
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.type != m_moveResizeAtom || message.format != 32) break;
+        const std::uint32_t* l = message.data.data32;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_moveResizes.push_back({message.window, static_cast<int>(l[0]), static_cast<int>(l[1]),
+                                     static_cast<int>(l[2]), static_cast<int>(l[3])});
+        }
+        if (l[2] == 8) StartPointerMove(message);
+        break;
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+        FollowPointer(motion.root_x, motion.root_y);
+        break;
+    }
+    case XCB_BUTTON_RELEASE: {
+        const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
+        if (!m_moving) break;
+        FollowPointer(release.root_x, release.root_y);
+        m_moving = 0;
+        xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        break;
+    }
     default: break;
     }
+}
+
+void SlowWindowManager::StartPointerMove(const xcb_client_message_event_t& message) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, message.window), nullptr);
+    xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+        m_conn,
+        xcb_grab_pointer(m_conn, 0, root, XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    // Windows are not framed here: the geometry is the screen position.
+    if (geometry && grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        m_moving = message.window;
+        m_movingFrom = {geometry->x, geometry->y};
+        m_pointerFrom = {static_cast<int>(message.data.data32[0]), static_cast<int>(message.data.data32[1])};
+    }
+    free(geometry);
+    free(grab);
+}
+
+void SlowWindowManager::FollowPointer(int rootX, int rootY) {
+    if (!m_moving) return;
+    const std::uint32_t to[] = {static_cast<std::uint32_t>(m_movingFrom.first + rootX - m_pointerFrom.first),
+                                static_cast<std::uint32_t>(m_movingFrom.second + rootY - m_pointerFrom.second)};
+    xcb_configure_window(m_conn, m_moving, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+    xcb_flush(m_conn);
+}
+
+void SlowWindowManager::Announce(bool live) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    const xcb_window_t check = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t property = InternAtom(m_conn, "_NET_SUPPORTING_WM_CHECK");
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, check, property, XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_WINDOW, 32, 1, &check);
+    if (!live) xcb_destroy_window(m_conn, check);
+    free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+std::vector<SlowWindowManager::MoveResize> SlowWindowManager::MoveResizes() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_moveResizes;
 }
 
 void SlowWindowManager::Apply(int moves) {

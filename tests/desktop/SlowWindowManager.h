@@ -4,6 +4,8 @@
 // resizes late, as a busy manager does. Held requests are carried out in
 // order when the test says, or (LagOneMove) as soon as the window asks to
 // go somewhere else, while the window may still be waiting on them.
+// Announced (EWMH), it also moves a window with the pointer when the window
+// asks (_NET_WM_MOVERESIZE), as a drag of its title bar.
 #include <xcb/xcb.h>
 
 #include <climits>
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -33,11 +36,29 @@ public:
     // The moves asked for so far.
     int Moves() const;
 
+    // Says on the root window that a manager runs: _NET_SUPPORTING_WM_CHECK
+    // names a window of its own, or (live false) one already gone, as an
+    // ended manager may leave it.
+    void Announce(bool live = true);
+    struct MoveResize {
+        xcb_window_t window = 0;
+        int x = 0;  // the pointer on the screen where the move starts
+        int y = 0;
+        int direction = -1;
+        int button = 0;
+    };
+    // The _NET_WM_MOVERESIZE requests so far.
+    std::vector<MoveResize> MoveResizes() const;
+
 private:
     void Run();
     void OnEvent(const xcb_generic_event_t& event);
     // Carries out held requests up to `moves` moves; m_lock held.
     void ApplyLocked(int moves);
+    // A move with the pointer: grabbed until the button comes up, the
+    // window following it.
+    void StartPointerMove(const xcb_client_message_event_t& message);
+    void FollowPointer(int rootX, int rootY);
 
     xcb_connection_t* m_conn;
     Policy m_policy;
@@ -47,6 +68,13 @@ private:
     std::deque<xcb_configure_request_event_t> m_held;
     int m_moves = 0;
     std::pair<int, int> m_lastMove{INT_MIN, INT_MIN};  // where the last move asked to go
+    xcb_atom_t m_moveResizeAtom = 0;
+    std::vector<MoveResize> m_moveResizes;
+    // The pointer move under way (thread only): its window, where the window
+    // and the pointer started.
+    xcb_window_t m_moving = 0;
+    std::pair<int, int> m_movingFrom;
+    std::pair<int, int> m_pointerFrom;
     std::thread m_thread;
 };
 

@@ -83,6 +83,11 @@ pid_t HostSandbox::StartCommand(const std::vector<std::string>& command,
     env.erase("WAYLAND_DISPLAY");
     env.erase("XDG_SESSION_TYPE");
     for (const auto& [key, value] : extraEnv) env[key] = value;
+    // The program ends at once without a display: runs without one keep its
+    // windows offscreen unless the test says otherwise.
+    const auto display = env.find("DISPLAY");
+    if ((display == env.end() || display->second.empty()) && !extraEnv.count("QV_UI_BACKEND"))
+        env["QV_UI_BACKEND"] = "headless";
 
     std::vector<std::string> entries;
     for (const auto& [key, value] : env) entries.push_back(key + "=" + value);

@@ -23,6 +23,8 @@ public:
     void InstallPlugin(const std::string& built, const std::string& as);
 
     // Starts the host; extra environment entries override the sandbox's.
+    // Without a DISPLAY it runs offscreen (QV_UI_BACKEND=headless) unless
+    // the entries name QV_UI_BACKEND.
     pid_t Start(const std::map<std::string, std::string>& extraEnv = {});
     // Starts another command (command[0] a path) with the same environment;
     // its output goes to outPath when one is given.

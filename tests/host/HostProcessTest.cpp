@@ -209,6 +209,33 @@ TEST_F(AsAnotherUser, TheDefaultSimulatedCardSocketIsUsedOnlyWhenItIsTheUsersOwn
     EXPECT_TRUE(ExitedWith(m_box.Wait(host), 0));
 }
 
+// The program never runs without a window: with no X display (none named,
+// or one that takes no connection) it ends at once with an error code and
+// says so on standard error and in its log, having taken no lock.
+class HostWithoutDisplay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostWithoutDisplay, EndsSayingAnXDisplayIsNeededAndLeavesNoLock) {
+    HostSandbox box;
+    box.InstallPlugin("zenk.so", "zenk.so");
+    const std::string out = box.Root() + "/out.txt";
+    const pid_t host =
+        box.StartCommand({box.ProgramFolder() + "/quorvel"}, {{"DISPLAY", GetParam()}, {"QV_UI_BACKEND", ""}}, out);
+    EXPECT_TRUE(ExitedWith(box.Wait(host), 2));
+    EXPECT_EQ(CountLines(box, "zenk get-client"), 0);
+    const std::string said = ReadFileText(out);
+    EXPECT_NE(said.find("XWayland"), std::string::npos) << said;
+    EXPECT_NE(ReadFileText(box.StateFolder() + "/log/default.log").find("XWayland"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(box.Root() + "/run"));
+    // The next start is a first one: it runs the plug-in itself.
+    const pid_t next = box.Start();
+    EXPECT_TRUE(box.WaitForLog("zenk run"));
+    ASSERT_TRUE(box.SendControl("quit"));
+    EXPECT_TRUE(ExitedWith(box.Wait(next), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, HostWithoutDisplay, ::testing::Values("", ":64998"),
+                         [](const auto& info) { return std::string(*info.param ? "Unreachable" : "Unset"); });
+
 TEST(HostProcess, FamilySwitchFollowsSimulatedCard) {
     HostSandbox box;
     box.InstallPlugin("zenk.so", "zenk.so");

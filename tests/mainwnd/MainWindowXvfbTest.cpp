@@ -219,6 +219,15 @@ TEST_F(MainWindowOnX, CaptionsDragFromTheirTitleAndLogoAndWindowsCarryTheIcon) {
     EXPECT_TRUE(m_client->WaitUntilGone("保存音效"));
 }
 
+// SDL_VIDEODRIVER, which some users set for games, does not keep the
+// program from its X display.
+TEST_F(MainWindowOnX, ShowsItsWindowWhateverSdlVideoDriverSays) {
+    m_pid = m_box.Start({{"DISPLAY", m_x.Display()},
+                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-bus"},
+                         {"SDL_VIDEODRIVER", "wayland"}});
+    EXPECT_TRUE(m_client->WaitForWindow(kMainTitle));
+}
+
 // Without a card the page is locked, its message on a panel in the middle;
 // the window's rounded corners show the desktop, not black.
 TEST(MainWindowWithoutCardOnX, ThePageIsLockedUnderAMessageOnAPanel) {

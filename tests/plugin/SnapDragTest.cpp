@@ -85,6 +85,7 @@ TEST_F(SnapDragTest, CaptionDragEndingNinePixelsAwayLandsTouching) {
     // Grab the caption and drag so that the right edge ends at 391, 9 px
     // left of the anchor, with the tops 4 px apart. Each step waits until the
     // window has followed the pointer.
+    const bool underManager = !qv::test::RequestedWindowManager().empty();
     CPoint pointer(150, 165);
     screen.MoveTo(pointer);
     RunFor(50);
@@ -94,16 +95,19 @@ TEST_F(SnapDragTest, CaptionDragEndingNinePixelsAwayLandsTouching) {
     for (int i = 1; i <= 10; ++i) {
         const CPoint delta((end.x - pointer.x) * i / 10, (end.y - pointer.y) * i / 10);
         screen.MoveTo(CPoint(pointer.x + delta.x, pointer.y + delta.y));
-        // The last step comes within reach of the anchor and snaps to it.
-        const CPoint at = i < 10 ? CPoint(50 + delta.x, 150 + delta.y) : CPoint(200, 100);
+        // The last step comes within reach of the anchor and snaps to it;
+        // a window manager's move snaps once the button is up.
+        const bool snapsNow = i == 10 && !underManager;
+        const CPoint at = snapsNow ? CPoint(200, 100) : CPoint(50 + delta.x, 150 + delta.y);
         EXPECT_TRUE(qv::test::RunUntil([&] { return dragged->GetScreenRect().TopLeft() == at; }))
             << "step " << i << " at " << ::testing::PrintToString(dragged->GetScreenRect().TopLeft());
     }
     screen.Button(false);
-    // The snap is taken when the release comes through.
+    // The snap is taken when the release comes through (or the manager's
+    // move ends), and the window put against the anchor.
     EXPECT_TRUE(qv::test::RunUntil([&] {
         const auto taken = m_snapper->GetSnap(dragged->GetHwnd());
-        return taken && taken->side != CWndSnapper::kNone;
+        return taken && taken->side != CWndSnapper::kNone && dragged->GetScreenRect().TopLeft() == CPoint(200, 100);
     }));
 
     EXPECT_EQ(dragged->GetScreenRect(), CRect(200, 100, 400, 300));

@@ -1,6 +1,7 @@
 // Caption drags of a real window under a private Xvfb with the SDL2 backend:
-// the window ends where the pointer left it, with no window manager and
-// under one that carries out moves late.
+// the window ends where the pointer left it, with no window manager, under
+// one that carries out moves late, and under one that says it runs and
+// moves the window itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -152,6 +153,62 @@ TEST_F(CaptionDragTest, AManagerOneStepBehindEndsTheDragAtTheLastStep) {
     Release();
     wm.Apply();
     EXPECT_TRUE(EndsAt(5));
+}
+
+// A manager that says it runs (EWMH) moves the window itself: the press
+// asks it to, from the press's point, the program asks for no move of its
+// own and takes the places the manager gives, is told when the move ends,
+// and has the next press as a press (SDL saw no release of the first).
+TEST_F(CaptionDragTest, UnderAManagerThatSaysItRunsTheManagerMovesTheWindow) {
+    qv::test::SlowWindowManager wm(m_xvfb.Display(), Policy::Hold);
+    ASSERT_TRUE(wm.Managing());
+    wm.Announce();
+    int ended = 0;
+    m_host->AddMessageHook([&](UINT msg, WPARAM w, LPARAM l, const SHostWnd::MessageHookNext& next) {
+        if (msg == WM_EXITSIZEMOVE) ++ended;
+        return next(msg, w, l);
+    });
+    m_screen->MoveTo(kGrip);
+    RunFor(50);
+    m_screen->Button(true);
+    ASSERT_TRUE(RunUntil([&] { return wm.MoveResizes().size() == 1; })) << "the manager was not asked";
+    const auto asked = wm.MoveResizes().front();
+    EXPECT_EQ(asked.window, XWindow());
+    EXPECT_EQ(CPoint(asked.x, asked.y), kGrip);
+    EXPECT_EQ(asked.direction, 8);  // a move
+    EXPECT_EQ(asked.button, 1);
+    EXPECT_FALSE(m_caption->IsDragging());
+    for (int i = 1; i <= 3; ++i) {
+        m_screen->MoveTo(Step(i));
+        EXPECT_TRUE(RunUntil([&] { return m_host->GetScreenRect().TopLeft() == WindowAt(i); })) << "step " << i;
+    }
+    m_screen->Button(false);
+    m_screen->Sync();
+    EXPECT_TRUE(RunUntil([&] { return ended == 1; })) << "the end of the move was not told";
+    EXPECT_TRUE(EndsAt(3));
+    EXPECT_EQ(wm.Moves(), 0) << "the program moved the window too";
+
+    m_screen->MoveTo(Step(3));
+    RunFor(50);
+    m_screen->Button(true);
+    EXPECT_TRUE(RunUntil([&] { return wm.MoveResizes().size() == 2; })) << "the next press was lost";
+    m_screen->Button(false);
+    m_screen->Sync();
+    EXPECT_TRUE(RunUntil([&] { return ended == 2; }));
+}
+
+// A manager that ended may leave its announcement behind: the window it
+// names is gone, and the program moves the window itself.
+TEST_F(CaptionDragTest, AnAnnouncementLeftByAnEndedManagerLeavesTheDragToTheProgram) {
+    qv::test::SlowWindowManager wm(m_xvfb.Display(), Policy::LagOneMove);
+    ASSERT_TRUE(wm.Managing());
+    wm.Announce(false);
+    Press();
+    for (int i = 1; i <= 3; ++i) MoveTo(i);
+    Release();
+    wm.Apply();
+    EXPECT_TRUE(EndsAt(3));
+    EXPECT_TRUE(wm.MoveResizes().empty());
 }
 
 }  // namespace

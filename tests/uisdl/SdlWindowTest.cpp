@@ -590,8 +590,11 @@ TEST(SdlDisplayTest, WithoutADisplayWindowsAreHeadless) {
     unsetenv("DISPLAY");
     {
         SdlDisplay sdl;
+        int unavailable = 0;
+        sdl.SetUnavailableHandler([&] { ++unavailable; });
         std::unique_ptr<INativeWindow> window = sdl.CreateNativeWindow();
         EXPECT_NE(dynamic_cast<HeadlessWindow*>(window.get()), nullptr);
+        EXPECT_EQ(unavailable, 1);  // the program is told, and ends
         EXPECT_FALSE(sdl.IsOpen());
         EXPECT_EQ(sdl.GetScreenSize(), CSize());
     }

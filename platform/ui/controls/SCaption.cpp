@@ -10,11 +10,15 @@ SHostWnd* HostOf(const SWindow* wnd) { return dynamic_cast<SHostWnd*>(wnd->GetCo
 void SCaption::OnLButtonDown(CPoint pt, UINT /*flags*/) {
     SHostWnd* host = HostOf(this);
     if (!host) return;
+    CPoint screen = pt;
+    host->ClientToScreen(screen);
+    // A window manager carries out no move of ours while a compositor runs
+    // it: the drag is its own then.
+    if (host->BeginDesktopMove(screen)) return;
     SetCapture();
     m_dragging = true;
     m_startRect = host->GetScreenRect();
-    m_startScreen = pt;
-    host->ClientToScreen(m_startScreen);
+    m_startScreen = screen;
 }
 
 void SCaption::OnMouseMove(CPoint pt, UINT /*flags*/) {

@@ -1,6 +1,6 @@
 #pragma once
 // The caption area of a borderless window: dragging it with the left button
-// moves the host window. It fires no command. A press on a child that takes
+// moves the host window, through the desktop's window manager when one runs. It fires no command. A press on a child that takes
 // no clicks (the title, the logo) drags as a press on the caption does.
 #include "platform/ui/SWindow.h"
 

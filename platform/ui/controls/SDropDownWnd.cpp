@@ -5,6 +5,7 @@ namespace qv::ui {
 bool SDropDownWnd::Create(const CRect& screenRect) {
     std::string xml = "<dropdown size=\"" + std::to_string(std::max(1, screenRect.Width())) + "," +
                       std::to_string(std::max(1, screenRect.Height())) + "\"/>";
+    ModifyHostStyle(HostStyle_PopupMenu, 0);
     if (!CreateFromXml(SStringW::FromUtf8(xml))) return false;
     m_exitCode = IDCANCEL;
     m_ending = false;

@@ -44,6 +44,7 @@ std::unique_ptr<INativeWindow> SdlDisplay::CreateNativeWindow() {
     std::unique_ptr<SdlWindow> window = session ? SdlWindow::Create(session) : nullptr;
     if (!window) {
         QV_LOGE("no SDL window; using a headless one");
+        if (!session && m_unavailable) m_unavailable();
         return std::make_unique<HeadlessWindow>();
     }
     return window;

@@ -16,9 +16,31 @@
 
 namespace qv::ui::sdl {
 
+namespace {
+
+// A display that is there may still refuse a connection for a moment (a
+// server busy with many clients starting at once): it is asked again.
+constexpr Uint32 kOpenRetryMs = 2000;
+constexpr Uint32 kOpenRetryStepMs = 100;
+
+bool InitVideo() {
+    const char* display = std::getenv("DISPLAY");
+    const bool retry = display && *display;
+    const Uint32 end = SDL_GetTicks() + kOpenRetryMs;
+    for (;;) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (!retry || SDL_TICKS_PASSED(SDL_GetTicks(), end)) return false;
+        SDL_Delay(kOpenRetryStepMs);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<SdlVideoSession> SdlVideoSession::Open() {
-    // The loop waits on the X connection, so X11 it is (XWayland on Wayland).
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The loop waits on the X connection, so X11 it is (XWayland on Wayland),
+    // whatever SDL_VIDEODRIVER asks for: SDL takes the variable over a hint
+    // of normal priority.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // The screensaver is the desktop's business, and keeping it away would
     // wake the loop every 30 s.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -37,7 +59,7 @@ std::shared_ptr<SdlVideoSession> SdlVideoSession::Open() {
     // SIGINT and SIGTERM are the program's: SDL would turn them into quit
     // events that no loop here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideo()) {
         QV_LOGE("SDL video: %s", SDL_GetError());
         return nullptr;
     }

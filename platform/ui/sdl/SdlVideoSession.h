@@ -20,7 +20,8 @@ class SdlWindow;
 
 class SdlVideoSession : public std::enable_shared_from_this<SdlVideoSession> {
 public:
-    // Null when SDL has no video here (no display).
+    // Null when SDL has no video here (no display). A display that DISPLAY
+    // names is asked again for a short while first.
     static std::shared_ptr<SdlVideoSession> Open();
     ~SdlVideoSession();
     SdlVideoSession(const SdlVideoSession&) = delete;

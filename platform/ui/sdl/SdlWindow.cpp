@@ -168,6 +168,24 @@ void SetNetWmStates(const X11Handles& x, const std::vector<Atom>& states, bool o
                     reinterpret_cast<const unsigned char*>(current.data()), static_cast<int>(current.size()));
 }
 
+// Menus and tips are override-redirect, as X11 toolkits make them: a window
+// manager (a compositor's among them) would otherwise place them itself,
+// enlarge them to its smallest window, stack them below their owner or take
+// a click on them for its own. Set before the window is mapped (the server
+// applies it at the next map); the type tells a compositor how to show it.
+void ApplyPopupKind(Display* display, Window window, DWORD style) {
+    const bool tip = style & HostStyle_ToolTip;
+    const bool popup = tip || (style & HostStyle_PopupMenu);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = popup ? True : False;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attrs);
+    if (!popup) return;
+    const Atom type =
+        XInternAtom(display, tip ? "_NET_WM_WINDOW_TYPE_TOOLTIP" : "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+}
+
 // ICCCM's "no input" model: the window manager gives no focus on a click.
 void SetTakesFocus(const X11Handles& x, bool takes) {
     XWMHints* hints = XGetWMHints(x.display, x.window);
@@ -202,7 +220,9 @@ void SdlWindow::SetStyle(DWORD style) {
 }
 
 bool SdlWindow::IsNoActivatePopup() const {
-    return m_visible && (m_shownNoActivate || (m_style & HostStyle_NoActivate));
+    // A menu or tip never has the focus, whatever it was shown with.
+    return m_visible &&
+           (m_shownNoActivate || (m_style & (HostStyle_NoActivate | HostStyle_PopupMenu | HostStyle_ToolTip)));
 }
 
 void SdlWindow::ApplyWindowManagerHints() {
@@ -223,6 +243,7 @@ void SdlWindow::ApplyWindowManagerHints() {
                    tool || (m_modal && m_owned));
     SetNetWmStates(x, {XInternAtom(x.display, "_NET_WM_STATE_MODAL", False)}, m_modal);
     SetTakesFocus(x, !(m_style & HostStyle_NoActivate));
+    ApplyPopupKind(x.display, x.window, m_style);
     XFlush(x.display);
 }
 
@@ -337,6 +358,35 @@ void SdlWindow::HoldPointer(bool hold) {
     if (m_hold || !x.display || !m_target) return;
     m_hold = std::make_unique<X11PointerHold>(DisplayString(x.display), x.window, m_target);
     KeepPointerHeld();
+}
+
+bool SdlWindow::BeginDesktopMove(CPoint screen) {
+    const X11Handles x = GetX11(m_window);
+    auto moved = [this] { FollowServerPosition(); };
+    auto ended = [this] { EndDesktopMove(); };
+    if (!x.display || !m_desktopMove.Start(x.display, x.window, screen, moved, ended)) return false;
+    // The manager grabs the pointer now: SDL's capture would take it back.
+    if (m_captured) SDL_CaptureMouse(SDL_FALSE);
+    m_captured = false;
+    m_session->ScheduleDrain();
+    return true;
+}
+
+// A manager may tell the window where it is only once the move is over
+// (a synthetic configure event): the server is asked meanwhile.
+void SdlWindow::FollowServerPosition() {
+    const std::optional<CPoint> at = ServerPosition();
+    if (!at || *at == m_rect.TopLeft()) return;
+    m_movesAsked.clear();
+    m_rect = CRect(*at, m_rect.Size());
+    if (m_target) qv::os::PostMessage(m_target, WM_MOVE, 0, MAKELPARAM(at->x, at->y));
+    m_session->ScheduleDrain();
+}
+
+void SdlWindow::EndDesktopMove() {
+    FollowServerPosition();
+    if (m_target) qv::os::PostMessage(m_target, WM_EXITSIZEMOVE, 0, 0);
+    m_session->ScheduleDrain();
 }
 
 void SdlWindow::KeepPointerHeld() {
@@ -567,7 +617,7 @@ void SdlWindow::DeliverAtScreenPoint(InputMessage& msg, CPoint screen) {
 }
 
 void SdlWindow::UpdateCapture() {
-    const bool want = m_input.ButtonsHeld();
+    const bool want = m_input.ButtonsHeld() && !m_desktopMove.IsRunning();
     if (want == m_captured) return;
     // Drags keep their window while the pointer is outside it.
     if (SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE) != 0) QV_LOGW("SDL_CaptureMouse: %s", SDL_GetError());

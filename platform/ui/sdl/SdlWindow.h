@@ -13,6 +13,7 @@
 
 #include "platform/ui/IDisplayBackend.h"
 #include "platform/ui/sdl/SdlInputTranslator.h"
+#include "platform/ui/sdl/X11DesktopMove.h"
 #include "platform/ui/sdl/X11PointerHold.h"
 #include "platform/ui/sdl/WindowShape.h"
 
@@ -36,11 +37,13 @@ public:
     void SetTitle(const SStringW& title) override;
     // _NET_WM_ICON with every size.
     void SetIcon(const std::vector<BitmapPtr>& sizes) override;
-    // HostStyle_* bits: top-most, tool window, no activation, never shown.
+    // HostStyle_* bits: top-most, tool window, no activation, never shown,
+    // menu or tip (override-redirect).
     void SetStyle(DWORD style) override;
     DWORD GetStyle() const { return m_style; }
-    // Shown without activation (by style or by SW_SHOWNOACTIVATE): a popup
-    // that closes when the application loses the focus.
+    // Shown without activation (by style or by SW_SHOWNOACTIVATE), or a menu
+    // or tip (override-redirect: never focused): a popup that closes when
+    // the application loses the focus.
     bool IsNoActivatePopup() const;
     void Present(const SBitmap& frame, const CRect& dirty) override;
     void Raise(bool activate) override;
@@ -54,6 +57,9 @@ public:
     // still arrives as characters.
     void EnableIme(bool enable) override { m_input.EnableComposition(enable); }
     void HoldPointer(bool hold) override;
+    // Under a window manager, the move goes through it (_NET_WM_MOVERESIZE);
+    // WM_MOVE tells each place it gives the window and WM_EXITSIZEMOVE the end.
+    bool BeginDesktopMove(CPoint screen) override;
     // From the session after each batch of events: a hold not yet taken (the
     // window was not viewable yet, or another client had the pointer) is
     // tried again.
@@ -93,6 +99,10 @@ private:
     // Whether a move the host asked for put the window at `at`; that one and
     // those before it are done with.
     bool ReachedMoveAsked(CPoint at);
+    // While the window manager moves the window and when it is done: the
+    // window's place is taken from the server and the host told.
+    void FollowServerPosition();
+    void EndDesktopMove();
     // Shows the kept frame again (after exposure).
     void Repaint();
     void Blit(const CRect& part);
@@ -116,6 +126,7 @@ private:
     bool m_desktopBlends = false;  // and a compositing manager shows it blended
     WindowShape m_shape;
     std::unique_ptr<X11PointerHold> m_hold;
+    X11DesktopMove m_desktopMove;
     SdlInputTranslator m_input;
     HWND m_target = nullptr;
     CRect m_rect;
