@@ -108,24 +108,6 @@ bool IsMapped(const X11Handles& x) {
     return XGetWindowAttributes(x.display, x.window, &attrs) && attrs.map_state != IsUnmapped;
 }
 
-// Whether a window manager runs on the display: it owns the screen's WM_Sn
-// selection (ICCCM) or names its check window on the root (EWMH).
-bool WindowManagerRuns(Display* display) {
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0) return true;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool named = XGetWindowProperty(display, DefaultRootWindow(display),
-                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                       data && count == 1;
-    if (data) XFree(data);
-    return named;
-}
-
 // Adds or removes states in _NET_WM_STATE: through the window manager once
 // mapped, in the property itself before, or when no window manager runs.
 void SetNetWmStates(const X11Handles& x, const std::vector<Atom>& states, bool on) {
