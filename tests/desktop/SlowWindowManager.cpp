@@ -187,6 +187,12 @@ void SlowWindowManager::ApplyLocked(int moves) {
     xcb_flush(m_conn);
 }
 
+void SlowWindowManager::Raise(xcb_window_t window) {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_conn, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
 int SlowWindowManager::Moves() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_moves;

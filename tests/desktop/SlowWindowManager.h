@@ -35,6 +35,9 @@ public:
     void Apply(int moves = -1);
     // The moves asked for so far.
     int Moves() const;
+    // Raises the window above every other, as a manager does with the
+    // window it activates; the server has it on return.
+    void Raise(xcb_window_t window);
 
     // Says on the root window that a manager runs: _NET_SUPPORTING_WM_CHECK
     // names a window of its own, or (live false) one already gone, as an

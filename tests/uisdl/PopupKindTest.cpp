@@ -119,6 +119,22 @@ protected:
         free(tree);
         return top;
     }
+    // Whether a is stacked above b.
+    bool IsAbove(xcb_window_t a, xcb_window_t b) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, root), nullptr);
+        int at = -1;
+        int below = -1;
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                if (children[i] == a) at = i;
+                if (children[i] == b) below = i;
+            }
+        }
+        free(tree);
+        return at >= 0 && below >= 0 && at > below;
+    }
     // The popup shows where the program has it, its kind on the server.
     void ExpectShownAsAsked(SHostWnd& popup, CPoint asked, const char* type) {
         const xcb_window_t w = XWindowOf(popup);
@@ -146,6 +162,12 @@ TEST_F(PopupKindTest, AMenuAndItsSubMenuShowWhereAsked) {
     ASSERT_TRUE(tracker.Open(CPoint(300, 200)));
     ASSERT_EQ(tracker.GetWindows().size(), 1u);
     ExpectShownAsAsked(*tracker.GetWindows()[0], CPoint(300, 200), "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    // The manager raises the main window it activates above every window
+    // (as XWayland's does): the menu goes back on top, or X would give its
+    // clicks to the main window.
+    m_wm->Raise(XWindowOf(*m_main));
+    EXPECT_TRUE(RunUntil([&] { return IsAbove(XWindowOf(*tracker.GetWindows()[0]), XWindowOf(*m_main)); }))
+        << "left below the main window";
     SMenuItemWnd* item = tracker.GetWindows()[0]->FindItem(2);
     ASSERT_NE(item, nullptr);
     tracker.HoverItem(item, 0);

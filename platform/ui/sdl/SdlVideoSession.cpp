@@ -234,9 +234,26 @@ void SdlVideoSession::Route(const SDL_Event& event) {
     if (it != m_windows.end()) it->second->OnSdlEvent(event);
 }
 
+// A window manager restacks the windows it manages on its own (XWayland's
+// raises the one it activates above every other X window): a menu or tip
+// left below would be drawn on top by a compositor while X gives its clicks
+// to the window beneath.
+void SdlVideoSession::KeepPopupsOnTop(unsigned long restacked) {
+    bool ours = false;
+    for (const auto& [id, window] : m_windows)
+        if (window->GetX11Window() == restacked) ours = !window->IsShownPopupKind();
+    if (!ours) return;
+    for (const auto& [id, window] : m_windows)
+        if (window->IsShownPopupKind()) window->Raise(false);
+}
+
 void SdlVideoSession::RouteX11(const SDL_SysWMmsg& msg) {
     if (msg.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = msg.msg.x11.event;
+    if (event.type == ConfigureNotify) {
+        KeepPopupsOnTop(event.xconfigure.window);
+        return;
+    }
     if (event.type != ButtonPress && event.type != ButtonRelease) return;
     const CPoint at(event.xbutton.x_root, event.xbutton.y_root);
     for (const auto& [id, window] : m_windows) {

@@ -55,6 +55,9 @@ private:
     // X's own events: a button's press and release go to its window with
     // the pointer's screen point.
     void RouteX11(const SDL_SysWMmsg& msg);
+    // One of our other windows was moved or restacked: shown menus and tips
+    // go back on top.
+    void KeepPopupsOnTop(unsigned long restacked);
     void TrackFocus(const SDL_WindowEvent& event);
     // The application lost the focus: every open no-activate popup (menus,
     // drop-downs) is told it is inactive, as a click elsewhere would.

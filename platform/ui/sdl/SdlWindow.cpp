@@ -207,6 +207,8 @@ bool SdlWindow::IsNoActivatePopup() const {
            (m_shownNoActivate || (m_style & (HostStyle_NoActivate | HostStyle_PopupMenu | HostStyle_ToolTip)));
 }
 
+bool SdlWindow::IsShownPopupKind() const { return m_visible && (m_style & (HostStyle_PopupMenu | HostStyle_ToolTip)); }
+
 void SdlWindow::ApplyWindowManagerHints() {
     const X11Handles x = GetX11(m_window);
     if (!x.display) return;

@@ -45,6 +45,8 @@ public:
     // or tip (override-redirect: never focused): a popup that closes when
     // the application loses the focus.
     bool IsNoActivatePopup() const;
+    // A shown menu or tip (override-redirect).
+    bool IsShownPopupKind() const;
     void Present(const SBitmap& frame, const CRect& dirty) override;
     void Raise(bool activate) override;
     // WM_TRANSIENT_FOR: the window manager keeps it above its owner.
