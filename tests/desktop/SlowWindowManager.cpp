@@ -100,12 +100,14 @@ void SlowWindowManager::OnEvent(const xcb_generic_event_t& event) {
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
         if (message.type != m_moveResizeAtom || message.format != 32) break;
         const std::uint32_t* l = message.data.data32;
+        // The pointer is taken before the request is seen to have come, so
+        // a test that moves the pointer once it has come moves the window.
+        if (l[2] == 8) StartPointerMove(message);
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_moveResizes.push_back({message.window, static_cast<int>(l[0]), static_cast<int>(l[1]),
                                      static_cast<int>(l[2]), static_cast<int>(l[3])});
         }
-        if (l[2] == 8) StartPointerMove(message);
         break;
     }
     case XCB_MOTION_NOTIFY: {
