@@ -15,6 +15,7 @@
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 
 namespace qv::os {
@@ -47,20 +48,17 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-int ConnectTo(const sockaddr_un& address) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
+UniqueFd ConnectTo(const sockaddr_un& address) {
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return fd;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fd.Reset();
     return fd;
 }
 
 }  // namespace
 
 struct ActivationReceiver::State {
-    int listenFd = -1;
+    UniqueFd listenFd;
     std::string path;
     HWND target = nullptr;
     std::map<int, std::string> pending;  // connection -> bytes received so far
@@ -119,25 +117,23 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
     }
     // A socket file whose owner is gone is stale; a live one belongs to
     // another receiver.
-    if (const int live = ConnectTo(address); live >= 0) {
-        close(live);
+    if (ConnectTo(address)) {
         QV_LOGE("a receiver already listens on %s", path.c_str());
         return false;
     }
     unlink(path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 8) != 0) {
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.Get(), 8) != 0) {
         QV_LOGE("cannot listen on %s: %s", path.c_str(), std::strerror(errno));
-        if (fd >= 0) close(fd);
         return false;
     }
     auto state = std::make_shared<State>();
-    state->listenFd = fd;
+    state->listenFd = std::move(fd);
     state->path = path;
     state->target = target;
     std::weak_ptr<State> weak = state;
-    const bool watched = WatchFd(fd, kFdRead, [weak](int listenFd, unsigned) {
+    const bool watched = WatchFd(state->listenFd.Get(), kFdRead, [weak](int listenFd, unsigned) {
         auto self = weak.lock();
         if (!self) return;
         const int connection = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -152,7 +148,7 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
         });
     });
     if (!watched) {
-        close(fd);
+        state->listenFd.Reset();
         unlink(path.c_str());
         return false;
     }
@@ -166,8 +162,8 @@ void ActivationReceiver::Close() {
         UnwatchFd(fd);
         close(fd);
     }
-    UnwatchFd(m_state->listenFd);
-    close(m_state->listenFd);
+    UnwatchFd(m_state->listenFd.Get());
+    m_state->listenFd.Reset();
     unlink(m_state->path.c_str());
     m_state.reset();
 }
@@ -176,12 +172,12 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
                          LPARAM lParam, LRESULT* result, DWORD timeoutMs) {
     sockaddr_un address;
     if (!MakeAddress(ActivationSocketPath(windowClass), address)) return false;
-    const int fd = ConnectTo(address);
-    if (fd < 0) return false;  // no such window
+    const UniqueFd fd = ConnectTo(address);
+    if (!fd) return false;  // no such window
     const Request request{kRequestMagic, message, static_cast<std::uint64_t>(wParam),
                           static_cast<std::int64_t>(lParam)};
     bool answered = false;
-    if (send(fd, &request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request)) {
+    if (send(fd.Get(), &request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request)) {
         Reply reply{};
         std::size_t got = 0;
         // Real time, not the replaceable clock: the other process runs on its own.
@@ -190,11 +186,11 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            pollfd p{fd, POLLIN, 0};
+            pollfd p{fd.Get(), POLLIN, 0};
             const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 0x7FFFFFFF)));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) break;
-            const ssize_t n = recv(fd, reinterpret_cast<char*>(&reply) + got, sizeof reply - got, 0);
+            const ssize_t n = recv(fd.Get(), reinterpret_cast<char*>(&reply) + got, sizeof reply - got, 0);
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
@@ -203,7 +199,6 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
             if (result) *result = static_cast<LRESULT>(reply.result);
         }
     }
-    close(fd);
     return answered;
 }
 
