@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/os/AltSignalStack.h"
 #include "platform/os/Log.h"
@@ -149,17 +150,16 @@ bool X11HotKeyService::Connect() {
                                  setup->max_keycode - setup->min_keycode + 1),
         nullptr));
     auto modifiers = Own(xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
-    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (!screens.rem || !keyboard || !modifiers || fd < 0) {
+    os::UniqueFd fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!screens.rem || !keyboard || !modifiers || !fd) {
         QV_LOGE("X display %s: cannot read the keyboard (errno %d)", display, errno);
-        if (fd >= 0) close(fd);
         xcb_disconnect(conn);
         return false;
     }
 
     conn_ = conn;
     root_ = screens.data->root;
-    wakeFd_ = fd;
+    wakeFd_ = std::move(fd);
     minKeycode_ = setup->min_keycode;
     keysymsPerKeycode_ = keyboard->keysyms_per_keycode;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keyboard.get());
@@ -186,28 +186,27 @@ void X11HotKeyService::Disconnect() {
     if (listener_.joinable()) listener_.join();
     xcb_disconnect(conn_);
     conn_ = nullptr;
-    close(wakeFd_);
-    wakeFd_ = -1;
+    wakeFd_.Reset();
     keymap_.clear();
 }
 
 void X11HotKeyService::WakeListener() {
     std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(wakeFd_.Get(), &one, sizeof one);
 }
 
 void X11HotKeyService::Listen() {
     const qv::os::AltSignalStack altStack;
     // Other threads' requests may read events off the socket into xcb's queue;
     // they wake this loop afterwards, so queued events are never left behind.
-    pollfd fds[2] = {{xcb_get_file_descriptor(conn_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(conn_), POLLIN, 0}, {wakeFd_.Get(), POLLIN, 0}};
     while (!stop_.load()) {
         if (poll(fds, 2, -1) < 0 && errno != EINTR) {
             QV_LOGE("poll failed: errno %d", errno);
             return;
         }
         std::uint64_t drained;
-        [[maybe_unused]] ssize_t n = read(wakeFd_, &drained, sizeof drained);
+        [[maybe_unused]] ssize_t n = read(wakeFd_.Get(), &drained, sizeof drained);
         while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
             if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
                 const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);

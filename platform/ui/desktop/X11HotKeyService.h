@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/UniqueFd.h"
 #include "platform/ui/desktop/HotKeys.h"
 
 struct xcb_connection_t;
@@ -58,7 +59,7 @@ private:
     std::uint8_t minKeycode_ = 0;
     int keysymsPerKeycode_ = 0;
     std::vector<std::uint32_t> keymap_;
-    int wakeFd_ = -1;
+    os::UniqueFd wakeFd_;
     std::atomic<bool> stop_{false};
     std::thread listener_;
 };
