@@ -61,10 +61,14 @@ struct ActivationReceiver::State {
     UniqueFd listenFd;
     std::string path;
     HWND target = nullptr;
-    std::map<int, std::string> pending;  // connection -> bytes received so far
+    struct Connection {
+        UniqueFd fd;
+        std::string bytes;  // received so far
+    };
+    std::map<int, Connection> pending;  // by descriptor
 
     void OnConnection(int fd, unsigned events) {
-        std::string& buffer = pending[fd];
+        std::string& buffer = pending[fd].bytes;
         char chunk[sizeof(Request)];
         const ssize_t n = (events & kFdRead) ? recv(fd, chunk, sizeof chunk - buffer.size(), 0) : 0;
         if (n > 0) buffer.append(chunk, static_cast<std::size_t>(n));
@@ -73,7 +77,6 @@ struct ActivationReceiver::State {
         if (buffer.size() == sizeof(Request)) Answer(fd, buffer);
         UnwatchFd(fd);
         pending.erase(fd);
-        close(fd);
     }
 
     void Answer(int fd, const std::string& bytes) {
@@ -136,14 +139,12 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
     const bool watched = WatchFd(state->listenFd.Get(), kFdRead, [weak](int listenFd, unsigned) {
         auto self = weak.lock();
         if (!self) return;
-        const int connection = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection < 0) return;
-        if (self->pending.size() >= kMaxPending) {  // clients that never finish
-            close(connection);
-            return;
-        }
-        self->pending[connection];
-        WatchFd(connection, kFdRead, [weak](int c, unsigned events) {
+        UniqueFd connection(accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection) return;
+        if (self->pending.size() >= kMaxPending) return;  // clients that never finish
+        const int fd = connection.Get();
+        self->pending[fd].fd = std::move(connection);
+        WatchFd(fd, kFdRead, [weak](int c, unsigned events) {
             if (auto s = weak.lock()) s->OnConnection(c, events);
         });
     });
@@ -158,10 +159,8 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
 
 void ActivationReceiver::Close() {
     if (!m_state) return;
-    for (auto& [fd, bytes] : m_state->pending) {
-        UnwatchFd(fd);
-        close(fd);
-    }
+    for (const auto& [fd, connection] : m_state->pending) UnwatchFd(fd);
+    m_state->pending.clear();
     UnwatchFd(m_state->listenFd.Get());
     m_state->listenFd.Reset();
     unlink(m_state->path.c_str());
