@@ -111,8 +111,7 @@ BOOL X11HotKeyService::Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
 
 BOOL X11HotKeyService::Unregister(HWND hwnd, int id) {
     std::lock_guard<std::mutex> op(m_opMutex);
-    auto it = std::find_if(m_grabs.begin(), m_grabs.end(),
-                           [&](const Grab& g) { return g.hwnd == hwnd && g.id == id; });
+    auto it = std::find_if(m_grabs.begin(), m_grabs.end(), [&](const Grab& g) { return g.hwnd == hwnd && g.id == id; });
     if (it == m_grabs.end()) return FALSE;
     UngrabAll(*it);
     {
@@ -264,8 +263,8 @@ std::vector<std::uint16_t> X11HotKeyService::LockVariants(bool needsNumLock) con
 bool X11HotKeyService::GrabAll(const Grab& grab) {
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint16_t lock : LockVariants(grab.needsNumLock)) {
-        cookies.push_back(xcb_grab_key_checked(m_conn, 1, m_root, grab.xmods | lock, grab.keycode,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(xcb_grab_key_checked(m_conn, 1, m_root, grab.xmods | lock, grab.keycode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
     }
     bool ok = true;
     for (xcb_void_cookie_t cookie : cookies) {
