@@ -26,16 +26,12 @@ std::uint32_t AttributesOf(const struct stat& st) {
 
 }  // namespace
 
-EntrySource::~EntrySource() {
-    if (m_ownsFd && m_fd >= 0) close(m_fd);
-}
-
 ZipResult EntrySource::OpenFile(const std::string& path) {
     // Non-blocking, so that a FIFO is not waited on before it is refused.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return kZipOpenFailed;
+    m_ownedFd.Reset(fd);
     m_fd = fd;
-    m_ownsFd = true;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kZipOpenFailed;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include "platform/os/UniqueFd.h"
 #include "zip/ZipResult.h"
 
 namespace qv::zip {
@@ -26,7 +27,6 @@ public:
     EntrySource() = default;
     EntrySource(const EntrySource&) = delete;
     EntrySource& operator=(const EntrySource&) = delete;
-    ~EntrySource();
 
     // kZipOpenFailed when the file cannot be opened for reading or is not a
     // regular file (a FIFO or a device would never end; a stream is given as
@@ -63,8 +63,8 @@ public:
 private:
     void StampNow();
 
-    int m_fd = -1;
-    bool m_ownsFd = false;
+    int m_fd = -1;           // the descriptor read, owned or not
+    os::UniqueFd m_ownedFd;  // set when the file was opened here
     const std::uint8_t* m_memory = nullptr;
     std::uint32_t m_memoryLength = 0;
     std::uint32_t m_attributes = 0;

@@ -24,8 +24,8 @@ ZipResult ZipOutput::OpenFile(const std::string& path) {
     if (!fd) return kZipOpenFailed;
     // The permissions of the archive replaced, or those of a new file.
     fchmod(fd.Get(), old.st_mode ? (old.st_mode & 07777) : 0644);
-    m_fd = fd.Release();
-    m_ownsFd = true;
+    m_fd = fd.Get();
+    m_ownedFd = std::move(fd);
     m_seekable = true;
     m_tempPath = std::move(temp);
     m_targetPath = *target;
@@ -119,13 +119,12 @@ ZipResult ZipOutput::Rewrite(std::uint64_t offset, const std::uint8_t* data, std
 
 void ZipOutput::Close() {
     if (m_ownsMapping && m_memory) munmap(m_memory, m_capacity);
-    if (m_ownsFd && m_fd >= 0) close(m_fd);
+    m_ownedFd.Reset();
     if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
     m_tempPath.clear();
     m_memory = nullptr;
     m_ownsMapping = false;
     m_fd = -1;
-    m_ownsFd = false;
 }
 
 }  // namespace qv::zip

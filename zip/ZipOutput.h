@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include "platform/os/UniqueFd.h"
 #include "zip/ZipResult.h"
 
 namespace qv::zip {
@@ -55,8 +56,8 @@ public:
     void Close();
 
 private:
-    int m_fd = -1;
-    bool m_ownsFd = false;
+    int m_fd = -1;             // the descriptor written, owned or not
+    os::UniqueFd m_ownedFd;    // set when the file was opened here
     std::string m_tempPath;    // of a file output until committed
     std::string m_targetPath;
     std::uint64_t m_start = 0;

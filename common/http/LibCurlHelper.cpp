@@ -10,6 +10,7 @@
 #include "common/http/CurlTransfer.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
+#include "platform/os/UniqueFd.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ int CLibCurlHelper::HttpGetFile(const char16_t* path, const char* url) {
     CURL* curl = curl_easy_init();
     if (!curl) return 0;
     const std::string native = qv::os::NativePath(path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    qv::os::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    std::FILE* file = fd ? ::fdopen(fd.Get(), "wb") : nullptr;
     if (!file) {
         QV_LOGE("cannot open %s: %s", native.c_str(), std::strerror(errno));
-        if (fd >= 0) ::close(fd);
         curl_easy_cleanup(curl);
         return 0;
     }
+    fd.Release();  // the FILE closes it
     FileSink sink{file, 0};
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     qv::http::SetCommonOptions(curl, url, &m_stopRequested);

@@ -6,18 +6,18 @@
 #include <cstdint>
 
 #include "platform/hid/Hid.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::hid {
 
 class CancellableReader {
 public:
     CancellableReader();
-    ~CancellableReader();
     CancellableReader(const CancellableReader&) = delete;
     CancellableReader& operator=(const CancellableReader&) = delete;
 
     // False when the cancel eventfd could not be made.
-    bool IsValid() const { return m_cancelFd >= 0; }
+    bool IsValid() const { return m_cancelFd.IsValid(); }
 
     // Waits up to timeoutMs (INFINITE for ever) for one report of exactly
     // length bytes. A shorter report, end of file or an error is Failed; a
@@ -32,7 +32,7 @@ public:
 private:
     bool TakeCancel();
 
-    int m_cancelFd = -1;
+    os::UniqueFd m_cancelFd;
 };
 
 }  // namespace qv::hid

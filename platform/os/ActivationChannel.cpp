@@ -15,6 +15,7 @@
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Log.h"
 #include "platform/os/MessageQueue.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 
 namespace qv::os {
@@ -47,26 +48,27 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-int ConnectTo(const sockaddr_un& address) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
+UniqueFd ConnectTo(const sockaddr_un& address) {
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return fd;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fd.Reset();
     return fd;
 }
 
 }  // namespace
 
 struct ActivationReceiver::State {
-    int listenFd = -1;
+    UniqueFd listenFd;
     std::string path;
     HWND target = nullptr;
-    std::map<int, std::string> pending;  // connection -> bytes received so far
+    struct Connection {
+        UniqueFd fd;
+        std::string bytes;  // received so far
+    };
+    std::map<int, Connection> pending;  // by descriptor
 
     void OnConnection(int fd, unsigned events) {
-        std::string& buffer = pending[fd];
+        std::string& buffer = pending[fd].bytes;
         char chunk[sizeof(Request)];
         const ssize_t n = (events & kFdRead) ? recv(fd, chunk, sizeof chunk - buffer.size(), 0) : 0;
         if (n > 0) buffer.append(chunk, static_cast<std::size_t>(n));
@@ -75,7 +77,6 @@ struct ActivationReceiver::State {
         if (buffer.size() == sizeof(Request)) Answer(fd, buffer);
         UnwatchFd(fd);
         pending.erase(fd);
-        close(fd);
     }
 
     void Answer(int fd, const std::string& bytes) {
@@ -119,40 +120,36 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
     }
     // A socket file whose owner is gone is stale; a live one belongs to
     // another receiver.
-    if (const int live = ConnectTo(address); live >= 0) {
-        close(live);
+    if (ConnectTo(address)) {
         QV_LOGE("a receiver already listens on %s", path.c_str());
         return false;
     }
     unlink(path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 8) != 0) {
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.Get(), 8) != 0) {
         QV_LOGE("cannot listen on %s: %s", path.c_str(), std::strerror(errno));
-        if (fd >= 0) close(fd);
         return false;
     }
     auto state = std::make_shared<State>();
-    state->listenFd = fd;
+    state->listenFd = std::move(fd);
     state->path = path;
     state->target = target;
     std::weak_ptr<State> weak = state;
-    const bool watched = WatchFd(fd, kFdRead, [weak](int listenFd, unsigned) {
+    const bool watched = WatchFd(state->listenFd.Get(), kFdRead, [weak](int listenFd, unsigned) {
         auto self = weak.lock();
         if (!self) return;
-        const int connection = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection < 0) return;
-        if (self->pending.size() >= kMaxPending) {  // clients that never finish
-            close(connection);
-            return;
-        }
-        self->pending[connection];
-        WatchFd(connection, kFdRead, [weak](int c, unsigned events) {
+        UniqueFd connection(accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection) return;
+        if (self->pending.size() >= kMaxPending) return;  // clients that never finish
+        const int fd = connection.Get();
+        self->pending[fd].fd = std::move(connection);
+        WatchFd(fd, kFdRead, [weak](int c, unsigned events) {
             if (auto s = weak.lock()) s->OnConnection(c, events);
         });
     });
     if (!watched) {
-        close(fd);
+        state->listenFd.Reset();
         unlink(path.c_str());
         return false;
     }
@@ -162,12 +159,10 @@ bool ActivationReceiver::Open(std::u16string_view windowClass, HWND target) {
 
 void ActivationReceiver::Close() {
     if (!m_state) return;
-    for (auto& [fd, bytes] : m_state->pending) {
-        UnwatchFd(fd);
-        close(fd);
-    }
-    UnwatchFd(m_state->listenFd);
-    close(m_state->listenFd);
+    for (const auto& [fd, connection] : m_state->pending) UnwatchFd(fd);
+    m_state->pending.clear();
+    UnwatchFd(m_state->listenFd.Get());
+    m_state->listenFd.Reset();
     unlink(m_state->path.c_str());
     m_state.reset();
 }
@@ -176,12 +171,12 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
                          LPARAM lParam, LRESULT* result, DWORD timeoutMs) {
     sockaddr_un address;
     if (!MakeAddress(ActivationSocketPath(windowClass), address)) return false;
-    const int fd = ConnectTo(address);
-    if (fd < 0) return false;  // no such window
+    const UniqueFd fd = ConnectTo(address);
+    if (!fd) return false;  // no such window
     const Request request{kRequestMagic, message, static_cast<std::uint64_t>(wParam),
                           static_cast<std::int64_t>(lParam)};
     bool answered = false;
-    if (send(fd, &request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request)) {
+    if (send(fd.Get(), &request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request)) {
         Reply reply{};
         std::size_t got = 0;
         // Real time, not the replaceable clock: the other process runs on its own.
@@ -190,11 +185,11 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            pollfd p{fd, POLLIN, 0};
+            pollfd p{fd.Get(), POLLIN, 0};
             const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 0x7FFFFFFF)));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) break;
-            const ssize_t n = recv(fd, reinterpret_cast<char*>(&reply) + got, sizeof reply - got, 0);
+            const ssize_t n = recv(fd.Get(), reinterpret_cast<char*>(&reply) + got, sizeof reply - got, 0);
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
@@ -203,7 +198,6 @@ bool SendToWindowOfClass(std::u16string_view windowClass, UINT message, WPARAM w
             if (result) *result = static_cast<LRESULT>(reply.result);
         }
     }
-    close(fd);
     return answered;
 }
 

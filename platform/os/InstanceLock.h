@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/UniqueFd.h"
+
 namespace qv::os {
 
 // The per-user folder for locks and sockets: $XDG_RUNTIME_DIR when it is
@@ -38,14 +40,14 @@ public:
     // by this one); empty otherwise.
     const std::string& AnotherUsersFolder() const { return m_othersFolder; }
     void Release();
-    bool IsHeld() const { return m_fd >= 0; }
+    bool IsHeld() const { return m_fd.IsValid(); }
     const std::string& LockPath() const { return m_path; }
 
 private:
     std::string m_path;
     std::string m_problem;
     std::string m_othersFolder;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };
 
 }  // namespace qv::os

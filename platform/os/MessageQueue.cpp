@@ -18,6 +18,7 @@
 
 #include "platform/os/Log.h"
 #include "platform/os/Tick.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::os {
 namespace {
@@ -57,25 +58,22 @@ class ThreadQueue {
 public:
     explicit ThreadQueue(DWORD threadId)
         : id(threadId), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-        if (wakeFd < 0) QV_LOGE("eventfd failed: errno %d", errno);
-    }
-    ~ThreadQueue() {
-        if (wakeFd >= 0) close(wakeFd);
+        if (!wakeFd) QV_LOGE("eventfd failed: errno %d", errno);
     }
     ThreadQueue(const ThreadQueue&) = delete;
     ThreadQueue& operator=(const ThreadQueue&) = delete;
 
     void Wake() const {
         std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] ssize_t n = write(wakeFd.Get(), &one, sizeof one);
     }
     void Drain() const {
         std::uint64_t value;
-        [[maybe_unused]] ssize_t n = read(wakeFd, &value, sizeof value);
+        [[maybe_unused]] ssize_t n = read(wakeFd.Get(), &value, sizeof value);
     }
 
     const DWORD id;
-    const int wakeFd;
+    const UniqueFd wakeFd;
 
     std::mutex mutex;  // guards everything below except fds
     std::deque<Posted> posted;
@@ -291,7 +289,7 @@ bool Wait(ThreadQueue& queue, DWORD limitMs, bool full = true) {
     }
     std::vector<pollfd> fds;
     std::vector<bool> buffered{false};
-    fds.push_back(pollfd{queue.wakeFd, POLLIN, 0});
+    fds.push_back(pollfd{queue.wakeFd.Get(), POLLIN, 0});
     if (full) {
         for (const FdWatch& w : queue.fds) {
             if (w.busy) continue;

@@ -10,6 +10,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/Profile.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 #include "platform/ui/controls/CAccelerator.h"
 #include "platform/ui/desktop/HotKeys.h"
@@ -75,14 +76,13 @@ int CMoodConfig::Init(std::u16string_view path) {
     // A new file holds only the UTF-16LE mark, so that the profile engine
     // writes it in UTF-16.
     const std::string native = qv::os::NativePath(m_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    const qv::os::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) {
         QV_LOGE("cannot create %s: %s", native.c_str(), std::strerror(errno));
         return 0;
     }
     static constexpr unsigned char kMark[2] = {0xFF, 0xFE};
-    const bool written = ::write(fd, kMark, sizeof kMark) == static_cast<ssize_t>(sizeof kMark);
-    ::close(fd);
+    const bool written = ::write(fd.Get(), kMark, sizeof kMark) == static_cast<ssize_t>(sizeof kMark);
     if (!written) {
         QV_LOGE("cannot write %s", native.c_str());
         return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/os/Log.h"
@@ -50,16 +51,16 @@ int CWaveFile::Open(const std::u16string& path, PcmWaveFormat* format) {
         if (!fd) return 0;
         const std::uint64_t size = FileSizeOf(fd.Get());
         if (size > 0) {
-            result = OpenForReading(fd.Release(), size, format);
+            result = OpenForReading(std::move(fd), size, format);
         } else if (format) {
             // An empty file becomes the new file: opened again for writing.
             qv::os::UniqueFd writable(::open(native.c_str(), O_RDWR | O_CLOEXEC));
-            result = writable && FileSizeOf(writable.Get()) == 0 ? OpenForWriting(writable.Release(), *format) : 0;
+            result = writable && FileSizeOf(writable.Get()) == 0 ? OpenForWriting(std::move(writable), *format) : 0;
         }
     } else if (format) {
         qv::os::UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (fd) {
-            result = OpenForWriting(fd.Release(), *format);
+            result = OpenForWriting(std::move(fd), *format);
             if (!result) ::unlink(native.c_str());
         }
     }
@@ -67,8 +68,8 @@ int CWaveFile::Open(const std::u16string& path, PcmWaveFormat* format) {
     return result;
 }
 
-int CWaveFile::OpenForReading(int fd, std::uint64_t fileSize, PcmWaveFormat* format) {
-    m_fd = fd;
+int CWaveFile::OpenForReading(qv::os::UniqueFd fd, std::uint64_t fileSize, PcmWaveFormat* format) {
+    m_fd = std::move(fd);
     if (!Map(fileSize, false) || !ParseHeader(fileSize)) {
         Close();
         return 0;
@@ -77,11 +78,11 @@ int CWaveFile::OpenForReading(int fd, std::uint64_t fileSize, PcmWaveFormat* for
     return 1;
 }
 
-int CWaveFile::OpenForWriting(int fd, const PcmWaveFormat& format) {
-    m_fd = fd;
+int CWaveFile::OpenForWriting(qv::os::UniqueFd fd, const PcmWaveFormat& format) {
+    m_fd = std::move(fd);
     if (format.formatTag != kWaveFormatPcm || format.channels == 0 || format.bitsPerSample == 0 ||
-        ::ftruncate(m_fd, static_cast<off_t>(kNewFileMapping)) != 0 || !Map(kNewFileMapping, true)) {
-        [[maybe_unused]] const int emptied = ::ftruncate(m_fd, 0);  // back to the empty file it was
+        ::ftruncate(m_fd.Get(), static_cast<off_t>(kNewFileMapping)) != 0 || !Map(kNewFileMapping, true)) {
+        [[maybe_unused]] const int emptied = ::ftruncate(m_fd.Get(), 0);  // back to the empty file it was
         Close();
         return 0;
     }
@@ -114,7 +115,7 @@ void CWaveFile::WriteHeader() {
 bool CWaveFile::Map(std::uint64_t size, bool writable) {
     if (size == 0 || size > SIZE_MAX) return false;
     void* base = ::mmap(nullptr, static_cast<std::size_t>(size), writable ? PROT_READ | PROT_WRITE : PROT_READ,
-                        writable ? MAP_SHARED : MAP_PRIVATE, m_fd, 0);
+                        writable ? MAP_SHARED : MAP_PRIVATE, m_fd.Get(), 0);
     if (base == MAP_FAILED) {
         QV_LOGE("mmap of %llu bytes failed", static_cast<unsigned long long>(size));
         return false;
@@ -167,7 +168,7 @@ int CWaveFile::Reserve(std::uint64_t size) {
     if (!m_cursor || size < GetFileSize()) return 0;
     const std::uint64_t cursorAt = static_cast<std::uint64_t>(m_cursor - m_base);
     Unmap();
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0 || !Map(size, true)) {
+    if (::ftruncate(m_fd.Get(), static_cast<off_t>(size)) != 0 || !Map(size, true)) {
         m_cursor = nullptr;
         Close();
         return 0;
@@ -182,7 +183,7 @@ int CWaveFile::Trim() {
     UpdateHeader();
     const std::uint64_t size = GetFileSize();
     Unmap();
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0 || !Map(size, false)) {
+    if (::ftruncate(m_fd.Get(), static_cast<off_t>(size)) != 0 || !Map(size, false)) {
         Close();
         return 0;
     }
@@ -215,11 +216,9 @@ void CWaveFile::Close() {
     if (writing) UpdateHeader();
     const std::uint64_t end = GetFileSize();
     Unmap();
-    if (m_fd >= 0) {
-        if (writing && ::ftruncate(m_fd, static_cast<off_t>(end)) != 0) QV_LOGE("cannot set the end of the file");
-        ::close(m_fd);
-    }
-    m_fd = -1;
+    if (m_fd && writing && ::ftruncate(m_fd.Get(), static_cast<off_t>(end)) != 0)
+        QV_LOGE("cannot set the end of the file");
+    m_fd.Reset();
     m_data = nullptr;
     m_cursor = nullptr;
     m_format = {};

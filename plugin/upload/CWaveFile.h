@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/os/UniqueFd.h"
 #include "plugin/upload/PcmWaveFormat.h"
 
 class CWaveFile {
@@ -60,15 +61,15 @@ public:
     std::uint64_t GetHeaderSize() const { return m_headerSize; }
 
 private:
-    int OpenForReading(int fd, std::uint64_t fileSize, PcmWaveFormat* format);
-    int OpenForWriting(int fd, const PcmWaveFormat& format);
+    int OpenForReading(qv::os::UniqueFd fd, std::uint64_t fileSize, PcmWaveFormat* format);
+    int OpenForWriting(qv::os::UniqueFd fd, const PcmWaveFormat& format);
     bool ParseHeader(std::uint64_t fileSize);
     // Write mode: the header with the sizes of now at the start of the mapping.
     void WriteHeader();
     bool Map(std::uint64_t size, bool writable);
     void Unmap();
 
-    int m_fd = -1;
+    qv::os::UniqueFd m_fd;
     std::uint8_t* m_base = nullptr;
     std::uint8_t* m_data = nullptr;
     std::uint8_t* m_cursor = nullptr;  // null in read mode

@@ -13,6 +13,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/Profile.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 #include "plugin/app/SaveFailureNotices.h"
 
@@ -90,15 +91,14 @@ BOOL CSettingsStore::Load(std::u16string_view path) {
 // the check and the creation.
 void CSettingsStore::CreateWithByteOrderMark() const {
     const std::string native = qv::os::NativePath(m_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const qv::os::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd) {
         if (errno != EEXIST) QV_LOGW("cannot create %s: %s", native.c_str(), std::strerror(errno));
         return;
     }
     static constexpr unsigned char kMark[] = {0xFF, 0xFE};
-    if (::write(fd, kMark, sizeof kMark) != static_cast<ssize_t>(sizeof kMark))
+    if (::write(fd.Get(), kMark, sizeof kMark) != static_cast<ssize_t>(sizeof kMark))
         QV_LOGW("cannot write %s: %s", native.c_str(), std::strerror(errno));
-    ::close(fd);
 }
 
 bool CSettingsStore::HasInt(int index) const {

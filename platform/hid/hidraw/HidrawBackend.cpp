@@ -11,6 +11,7 @@
 #include "platform/hid/hidraw/HidrawDevice.h"
 #include "platform/hid/hidraw/HidrawMonitor.h"
 #include "platform/os/Log.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 
 namespace qv::hid {
@@ -64,11 +65,7 @@ std::vector<DeviceInfo> HidrawEnumerate(std::uint16_t vendorId, std::uint16_t pr
             const char* node = udev_device_get_devnode(dev);
             if (info && node && info->vendorId == vendorId && info->productId == productId) {
                 // Like the interface list on Windows, a node we cannot open is not counted.
-                const int fd = open(node, O_RDWR | O_CLOEXEC);
-                if (fd >= 0) {
-                    close(fd);
-                    found.push_back(std::move(*info));
-                }
+                if (const os::UniqueFd fd(open(node, O_RDWR | O_CLOEXEC)); fd) found.push_back(std::move(*info));
             }
             udev_device_unref(dev);
         }

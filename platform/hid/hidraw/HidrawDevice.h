@@ -4,10 +4,12 @@
 // numbered reports, where hidraw itself leaves the byte out on reads).
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/hid/CancellableReader.h"
 #include "platform/hid/Hid.h"
 #include "platform/hid/hidraw/ReportDescriptor.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::hid {
 
@@ -30,9 +32,9 @@ public:
     void CancelRead() override { m_reader.Cancel(); }
 
 private:
-    HidrawDevice(int fd, ReportLengths lengths) : m_fd(fd), m_lengths(lengths) {}
+    HidrawDevice(os::UniqueFd fd, ReportLengths lengths) : m_fd(std::move(fd)), m_lengths(lengths) {}
 
-    int m_fd;
+    os::UniqueFd m_fd;
     ReportLengths m_lengths;
     CancellableReader m_reader;
 };

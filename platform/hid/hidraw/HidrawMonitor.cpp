@@ -28,28 +28,25 @@ std::unique_ptr<HidrawMonitor> HidrawMonitor::Start(PnpCallback callback) {
         udev_unref(context);
         return nullptr;
     }
-    const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd < 0) {
+    os::UniqueFd stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stopFd) {
         udev_monitor_unref(monitor);
         udev_unref(context);
         return nullptr;
     }
-    return std::unique_ptr<HidrawMonitor>(
-        new HidrawMonitor(std::move(callback), context, monitor, stopFd));
+    return std::unique_ptr<HidrawMonitor>(new HidrawMonitor(std::move(callback), context, monitor, std::move(stopFd)));
 }
 
-HidrawMonitor::HidrawMonitor(PnpCallback callback, udev* context, udev_monitor* monitor,
-                             int stopFd)
-    : m_callback(std::move(callback)), m_udev(context), m_monitor(monitor), m_stopFd(stopFd) {
+HidrawMonitor::HidrawMonitor(PnpCallback callback, udev* context, udev_monitor* monitor, os::UniqueFd stopFd)
+    : m_callback(std::move(callback)), m_udev(context), m_monitor(monitor), m_stopFd(std::move(stopFd)) {
     RememberPresentNodes();
     m_thread = std::thread([this] { Run(); });
 }
 
 HidrawMonitor::~HidrawMonitor() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_stopFd, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(m_stopFd.Get(), &one, sizeof one);
     if (m_thread.joinable()) m_thread.join();
-    close(m_stopFd);
     udev_monitor_unref(m_monitor);
     udev_unref(m_udev);
 }
@@ -72,7 +69,7 @@ void HidrawMonitor::RememberPresentNodes() {
 
 void HidrawMonitor::Run() {
     const os::AltSignalStack altStack;
-    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {udev_monitor_get_fd(m_monitor), POLLIN, 0}};
+    pollfd fds[2] = {{m_stopFd.Get(), POLLIN, 0}, {udev_monitor_get_fd(m_monitor), POLLIN, 0}};
     for (;;) {
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;

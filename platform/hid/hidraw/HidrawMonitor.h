@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/hid/Hid.h"
+#include "platform/os/UniqueFd.h"
 
 struct udev;
 struct udev_monitor;
@@ -21,7 +22,7 @@ public:
     ~HidrawMonitor() override;
 
 private:
-    HidrawMonitor(PnpCallback callback, udev* context, udev_monitor* monitor, int stopFd);
+    HidrawMonitor(PnpCallback callback, udev* context, udev_monitor* monitor, os::UniqueFd stopFd);
     void RememberPresentNodes();
     void Run();
     void HandleEvent();
@@ -29,7 +30,7 @@ private:
     PnpCallback m_callback;
     udev* m_udev;
     udev_monitor* m_monitor;
-    int m_stopFd;
+    os::UniqueFd m_stopFd;
     // Node name -> path: a removed node's parent is gone, so its path is kept
     // from when it was seen.
     std::map<std::string, std::u16string> m_paths;

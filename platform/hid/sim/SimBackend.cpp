@@ -7,6 +7,7 @@
 #include "platform/hid/sim/SimDevice.h"
 #include "platform/hid/sim/SimMonitor.h"
 #include "platform/hid/sim/SimWire.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::hid {
 
@@ -18,12 +19,12 @@ bool SimBackendSelected() {
 std::vector<DeviceInfo> SimEnumerate(std::uint16_t vendorId, std::uint16_t productId) {
     using namespace simwire;
     std::vector<DeviceInfo> found;
-    const int fd = Connect(SocketPath());
-    if (fd < 0) return found;
+    const os::UniqueFd fd(Connect(SocketPath()));
+    if (!fd) return found;
     std::vector<std::uint8_t> request{kEnumerate};
     PutU16(request, vendorId);
     PutU16(request, productId);
-    if (auto reply = Request(fd, request)) {
+    if (auto reply = Request(fd.Get(), request)) {
         Reader fields(*reply);
         auto count = fields.U8();
         for (int i = 0; count && i < *count; ++i) {
@@ -36,7 +37,6 @@ std::vector<DeviceInfo> SimEnumerate(std::uint16_t vendorId, std::uint16_t produ
             found.push_back({*path, *vid, *pid});
         }
     }
-    close(fd);
     return found;
 }
 

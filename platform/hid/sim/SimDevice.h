@@ -8,6 +8,7 @@
 
 #include "platform/hid/CancellableReader.h"
 #include "platform/hid/Hid.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::hid {
 
@@ -27,8 +28,9 @@ public:
 private:
     SimDevice() = default;
 
-    int m_controlFd = -1;
-    int m_reportFd = -1;
+    // Closed in reverse order: the control connection first.
+    os::UniqueFd m_reportFd;
+    os::UniqueFd m_controlFd;
     int m_inputLength = 0;
     int m_outputLength = 0;
     std::mutex m_writeMutex;

@@ -25,20 +25,17 @@ SimMonitor::SimMonitor(std::string socketPath, PnpCallback callback)
 
 SimMonitor::~SimMonitor() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_stopFd, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(m_stopFd.Get(), &one, sizeof one);
     if (m_thread.joinable()) m_thread.join();
-    if (m_fd >= 0) close(m_fd);
-    if (m_stopFd >= 0) close(m_stopFd);
 }
 
 bool SimMonitor::Subscribe(bool reportPresent) {
     using namespace simwire;
-    m_fd = Connect(m_socketPath);
-    if (m_fd < 0) return false;
-    auto reply = Request(m_fd, {kSubscribe});
+    m_fd.Reset(Connect(m_socketPath));
+    if (!m_fd) return false;
+    auto reply = Request(m_fd.Get(), {kSubscribe});
     if (!reply) {
-        close(m_fd);
-        m_fd = -1;
+        m_fd.Reset();
         return false;
     }
     Reader fields(*reply);
@@ -53,13 +50,12 @@ bool SimMonitor::Subscribe(bool reportPresent) {
 }
 
 bool SimMonitor::WaitForStop(int timeoutMs) {
-    pollfd stop{m_stopFd, POLLIN, 0};
+    pollfd stop{m_stopFd.Get(), POLLIN, 0};
     return poll(&stop, 1, timeoutMs) > 0;
 }
 
 void SimMonitor::Dropped() {
-    close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
     // The server went away: to the program, its cards are gone.
     for (const auto& path : m_present)
         if (m_callback) m_callback(true, path);
@@ -68,21 +64,21 @@ void SimMonitor::Dropped() {
 
 void SimMonitor::Run() {
     const os::AltSignalStack altStack;
-    if (m_stopFd < 0) return;
+    if (!m_stopFd) return;
     for (;;) {
-        if (m_fd < 0) {
+        if (!m_fd) {
             if (WaitForStop(kReconnectMs)) return;
             Subscribe(true);
             continue;
         }
-        pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_fd, POLLIN, 0}};
+        pollfd fds[2] = {{m_stopFd.Get(), POLLIN, 0}, {m_fd.Get(), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[0].revents) return;
         if (!fds[1].revents) continue;
-        auto packet = simwire::Receive(m_fd, 0);
+        auto packet = simwire::Receive(m_fd.Get(), 0);
         if (!packet) {
             Dropped();
             continue;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/hid/Hid.h"
+#include "platform/os/UniqueFd.h"
 
 namespace qv::hid {
 
@@ -25,8 +26,8 @@ private:
 
     std::string m_socketPath;
     PnpCallback m_callback;
-    int m_stopFd = -1;
-    int m_fd = -1;
+    os::UniqueFd m_stopFd;
+    os::UniqueFd m_fd;
     std::set<std::u16string> m_present;
     std::thread m_thread;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/os/Log.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 
 namespace qv::hid::simwire {
@@ -67,13 +68,10 @@ int Connect(const std::string& path) {
     if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    os::UniqueFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd) return -1;
+    if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) return -1;
+    return fd.Release();
 }
 
 bool Send(int fd, const std::vector<std::uint8_t>& packet, bool dontWait) {

@@ -39,36 +39,36 @@ SniTrayService::SniTrayService() = default;
 SniTrayService::~SniTrayService() = default;
 
 bool SniTrayService::ShowsIcons() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [key, item] : items_)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [key, item] : m_items)
         if (item->Shown()) return true;
     return false;
 }
 
 BOOL SniTrayService::NotifyIcon(DWORD message, const NotifyIconData& data) {
     const Key key{data.hwnd, data.id};
-    std::unique_lock<std::mutex> lock(mutex_);
-    auto it = items_.find(key);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_items.find(key);
     switch (message) {
     case NIM_ADD: {
-        if (it != items_.end()) return FALSE;
+        if (it != m_items.end()) return FALSE;
         lock.unlock();  // creating talks to the bus
         std::shared_ptr<DesktopTrayIcon> item = DesktopTrayIcon::Create(data);
         if (!item) return FALSE;
         lock.lock();
-        return items_.emplace(key, std::move(item)).second ? TRUE : FALSE;
+        return m_items.emplace(key, std::move(item)).second ? TRUE : FALSE;
     }
     case NIM_MODIFY: {
-        if (it == items_.end()) return FALSE;
+        if (it == m_items.end()) return FALSE;
         std::shared_ptr<DesktopTrayIcon> item = it->second;
         lock.unlock();
         OnOwnerThread(item, [item, data] { item->Update(data); });
         return TRUE;
     }
     case NIM_DELETE: {
-        if (it == items_.end()) return FALSE;
+        if (it == m_items.end()) return FALSE;
         std::shared_ptr<DesktopTrayIcon> item = std::move(it->second);
-        items_.erase(it);
+        m_items.erase(it);
         lock.unlock();
         // The last reference goes on the owner thread, which unwatches its fd.
         OnOwnerThread(item, [item]() mutable { item.reset(); });

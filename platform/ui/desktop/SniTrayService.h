@@ -21,8 +21,8 @@ public:
 
 private:
     using Key = std::pair<HWND, UINT>;
-    std::mutex mutex_;
-    std::map<Key, std::shared_ptr<DesktopTrayIcon>> items_;
+    std::mutex m_mutex;
+    std::map<Key, std::shared_ptr<DesktopTrayIcon>> m_items;
 };
 
 }  // namespace qv::desktop

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/os/Log.h"
+#include "platform/os/UniqueFd.h"
 
 extern char** environ;
 
@@ -79,6 +80,8 @@ std::optional<pid_t> SpawnWithOutput(const std::vector<std::string>& argv, int* 
         QV_LOGE("pipe failed: errno %d", errno);
         return std::nullopt;
     }
+    os::UniqueFd readEnd(fds[0]);
+    os::UniqueFd writeEnd(fds[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -88,13 +91,12 @@ std::optional<pid_t> SpawnWithOutput(const std::vector<std::string>& argv, int* 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    writeEnd.Reset();
     if (rc != 0) {
         QV_LOGE("cannot start %s: errno %d", argv[0].c_str(), rc);
-        close(fds[0]);
         return std::nullopt;
     }
-    *stdoutFd = fds[0];
+    *stdoutFd = readEnd.Release();
     return pid;
 }
 

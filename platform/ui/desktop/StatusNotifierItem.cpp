@@ -52,7 +52,7 @@ struct ItemCallbacks {
         } else if (std::strcmp(property, "Id") == 0) {
             text = program_invocation_short_name;
         } else if (std::strcmp(property, "Title") == 0) {
-            text = item->tip_.c_str();
+            text = item->m_tip.c_str();
         } else if (std::strcmp(property, "Status") == 0) {
             text = "Active";
         }
@@ -91,7 +91,7 @@ struct ItemCallbacks {
 
     static int OnRegistered(sd_bus_message* reply, void* self, sd_bus_error*) {
         auto* item = static_cast<StatusNotifierItem*>(self);
-        item->registerSlot_ = sd_bus_slot_unref(item->registerSlot_);
+        item->m_registerSlot = sd_bus_slot_unref(item->m_registerSlot);
         const sd_bus_error* error = sd_bus_message_get_error(reply);
         if (error) QV_LOGW("the tray did not take the icon (%s)", error->name);
         item->SetRegistered(error == nullptr);
@@ -103,8 +103,8 @@ struct ItemCallbacks {
         const auto* item = static_cast<const StatusNotifierItem*>(self);
         int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
         const bool icon = std::strcmp(property, "IconPixmap") == 0;
-        for (std::size_t i = 0; icon && r >= 0 && i < item->icon_.size(); ++i) {
-            const TrayIconImage& image = item->icon_[i];
+        for (std::size_t i = 0; icon && r >= 0 && i < item->m_icon.size(); ++i) {
+            const TrayIconImage& image = item->m_icon[i];
             // ARGB32 in network byte order.
             std::string bytes;
             bytes.reserve(image.argb.size() * 4);
@@ -127,7 +127,7 @@ struct ItemCallbacks {
         if (r >= 0) r = sd_bus_message_append(reply, "s", "");
         if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(iiay)");
         if (r >= 0) r = sd_bus_message_close_container(reply);
-        if (r >= 0) r = sd_bus_message_append(reply, "ss", item->tip_.c_str(), "");
+        if (r >= 0) r = sd_bus_message_append(reply, "ss", item->m_tip.c_str(), "");
         if (r >= 0) r = sd_bus_message_close_container(reply);
         return r;
     }
@@ -167,118 +167,119 @@ static const sd_bus_vtable kItemVtable[] = {
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const NotifyIconData& data) {
     std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem);
-    if (sd_bus_open_user(&item->bus_) < 0) {
-        item->bus_ = nullptr;
+    if (sd_bus_open_user(&item->m_bus) < 0) {
+        item->m_bus = nullptr;
         QV_LOGW("no session bus: the tray icon is not shown");
         return nullptr;
     }
-    item->busName_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-                     std::to_string(g_itemCounter.fetch_add(1) + 1);
-    if (sd_bus_request_name(item->bus_, item->busName_.c_str(), 0) < 0 ||
-        sd_bus_add_object_vtable(item->bus_, &item->vtableSlot_, kItemPath, kItemInterface, kItemVtable,
-                                 item.get()) < 0 ||
-        sd_bus_add_match(item->bus_, &item->watcherSlot_, kWatcherOwnerMatch, ItemCallbacks::OnWatcherOwner,
+    item->m_busName =
+        "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(g_itemCounter.fetch_add(1) + 1);
+    if (sd_bus_request_name(item->m_bus, item->m_busName.c_str(), 0) < 0 ||
+        sd_bus_add_object_vtable(item->m_bus, &item->m_vtableSlot, kItemPath, kItemInterface, kItemVtable, item.get()) <
+            0 ||
+        sd_bus_add_match(item->m_bus, &item->m_watcherSlot, kWatcherOwnerMatch, ItemCallbacks::OnWatcherOwner,
                          item.get()) < 0) {
         QV_LOGE("cannot publish the tray icon on the session bus");
         return nullptr;
     }
     StatusNotifierItem* self = item.get();
-    item->menu_ = std::make_unique<DBusMenu>(item->bus_, [self](UINT id) { self->Command(id); });
-    if (!item->menu_->Published()) QV_LOGW("the tray icon's menu is not published");
+    item->m_menu = std::make_unique<DBusMenu>(item->m_bus, [self](UINT id) { self->Command(id); });
+    if (!item->m_menu->Published()) QV_LOGW("the tray icon's menu is not published");
     item->Store(data);
 
     sd_bus_message* call = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    int r = sd_bus_message_new_method_call(item->bus_, &call, kWatcher, kWatcherPath, kWatcher,
+    int r = sd_bus_message_new_method_call(item->m_bus, &call, kWatcher, kWatcherPath, kWatcher,
                                            "RegisterStatusNotifierItem");
-    if (r >= 0) r = sd_bus_message_append(call, "s", item->busName_.c_str());
-    if (r >= 0) r = sd_bus_call(item->bus_, call, kWatcherTimeoutUs, &error, nullptr);
+    if (r >= 0) r = sd_bus_message_append(call, "s", item->m_busName.c_str());
+    if (r >= 0) r = sd_bus_call(item->m_bus, call, kWatcherTimeoutUs, &error, nullptr);
     sd_bus_message_unref(call);
     if (r < 0) {
         QV_LOGW("no tray on this desktop yet (%s): the icon shows when one starts",
                 error.name ? error.name : "no StatusNotifierWatcher");
     }
     sd_bus_error_free(&error);
-    item->registered_.store(r >= 0);
+    item->m_registered.store(r >= 0);
 
-    item->ownerThread_ = os::GetCurrentThreadId();
-    item->fd_ = sd_bus_get_fd(item->bus_);
+    item->m_ownerThread = os::GetCurrentThreadId();
+    item->m_fd = sd_bus_get_fd(item->m_bus);
     // Messages read off the socket during a call wait in sd-bus's queue,
     // which the fd does not show: a due timeout of 0 says so.
-    os::WatchFd(item->fd_, os::kFdRead, [self](int, unsigned) { self->Process(); },
-                [self] {
-                    std::uint64_t due = 1;
-                    return sd_bus_get_timeout(self->bus_, &due) > 0 && due == 0;
-                });
+    os::WatchFd(
+        item->m_fd, os::kFdRead, [self](int, unsigned) { self->Process(); },
+        [self] {
+            std::uint64_t due = 1;
+            return sd_bus_get_timeout(self->m_bus, &due) > 0 && due == 0;
+        });
     item->Process();  // requests read while waiting for the watcher
     return item;
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    if (fd_ >= 0 && os::GetCurrentThreadId() == ownerThread_) os::UnwatchFd(fd_);
-    sd_bus_slot_unref(registerSlot_);
-    sd_bus_slot_unref(watcherSlot_);
-    menu_.reset();
-    sd_bus_slot_unref(vtableSlot_);
+    if (m_fd >= 0 && os::GetCurrentThreadId() == m_ownerThread) os::UnwatchFd(m_fd);
+    sd_bus_slot_unref(m_registerSlot);
+    sd_bus_slot_unref(m_watcherSlot);
+    m_menu.reset();
+    sd_bus_slot_unref(m_vtableSlot);
     // Closing the connection drops the bus name; the watcher sees the item go.
-    if (bus_) sd_bus_flush_close_unref(bus_);
+    if (m_bus) sd_bus_flush_close_unref(m_bus);
 }
 
 void StatusNotifierItem::Store(const NotifyIconData& data) {
-    hwnd_ = data.hwnd;
-    id_ = data.id;
+    m_hwnd = data.hwnd;
+    m_id = data.id;
     if (data.flags & NIF_MESSAGE) {
-        callbackMessage_ = data.callbackMessage;
-        hasCallback_ = true;
+        m_callbackMessage = data.callbackMessage;
+        m_hasCallback = true;
     }
     if (data.flags & NIF_ICON) {
-        icon_.clear();
+        m_icon.clear();
         for (const TrayIconImage& image : data.icon) {
             const std::size_t pixels = static_cast<std::size_t>(std::max(image.width, 0)) *
                                        static_cast<std::size_t>(std::max(image.height, 0));
-            if (image.argb.size() == pixels && pixels != 0) icon_.push_back(image);  // malformed sizes are left out
+            if (image.argb.size() == pixels && pixels != 0) m_icon.push_back(image);  // malformed sizes are left out
         }
     }
     if (data.flags & NIF_TIP) {
-        tip_ = os::Utf16ToUtf8(std::u16string_view(data.tip).substr(0, kMaxTrayTipLength));
+        m_tip = os::Utf16ToUtf8(std::u16string_view(data.tip).substr(0, kMaxTrayTipLength));
     }
-    if ((data.flags & NIF_MENU) && menu_) menu_->SetItems(data.menu);
+    if ((data.flags & NIF_MENU) && m_menu) m_menu->SetItems(data.menu);
 }
 
 void StatusNotifierItem::Update(const NotifyIconData& data) {
     Store(data);
-    if (data.flags & NIF_ICON) sd_bus_emit_signal(bus_, kItemPath, kItemInterface, "NewIcon", "");
+    if (data.flags & NIF_ICON) sd_bus_emit_signal(m_bus, kItemPath, kItemInterface, "NewIcon", "");
     if (data.flags & NIF_TIP) {
-        sd_bus_emit_signal(bus_, kItemPath, kItemInterface, "NewTitle", "");
-        sd_bus_emit_signal(bus_, kItemPath, kItemInterface, "NewToolTip", "");
+        sd_bus_emit_signal(m_bus, kItemPath, kItemInterface, "NewTitle", "");
+        sd_bus_emit_signal(m_bus, kItemPath, kItemInterface, "NewToolTip", "");
     }
-    sd_bus_flush(bus_);
+    sd_bus_flush(m_bus);
 }
 
 void StatusNotifierItem::Process() {
-    while (sd_bus_process(bus_, nullptr) > 0) {
+    while (sd_bus_process(m_bus, nullptr) > 0) {
     }
 }
 
-void StatusNotifierItem::Command(UINT id) { os::PostMessage(hwnd_, WM_COMMAND, id, 0); }
+void StatusNotifierItem::Command(UINT id) { os::PostMessage(m_hwnd, WM_COMMAND, id, 0); }
 
 void StatusNotifierItem::RegisterAsync() {
-    registerSlot_ = sd_bus_slot_unref(registerSlot_);
-    if (sd_bus_call_method_async(bus_, &registerSlot_, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
-                                 ItemCallbacks::OnRegistered, this, "s", busName_.c_str()) < 0) {
+    m_registerSlot = sd_bus_slot_unref(m_registerSlot);
+    if (sd_bus_call_method_async(m_bus, &m_registerSlot, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
+                                 ItemCallbacks::OnRegistered, this, "s", m_busName.c_str()) < 0) {
         QV_LOGW("cannot register the tray icon with the new tray");
     }
 }
 
 void StatusNotifierItem::SetRegistered(bool registered) {
-    if (registered_.exchange(registered) == registered) return;
-    if (registrationChanged_) registrationChanged_(registered);
+    if (m_registered.exchange(registered) == registered) return;
+    if (m_registrationChanged) m_registrationChanged(registered);
 }
 
 void StatusNotifierItem::Click(UINT down, UINT up) {
-    if (!hasCallback_) return;
-    os::PostMessage(hwnd_, callbackMessage_, id_, down);
-    os::PostMessage(hwnd_, callbackMessage_, id_, up);
+    if (!m_hasCallback) return;
+    os::PostMessage(m_hwnd, m_callbackMessage, m_id, down);
+    os::PostMessage(m_hwnd, m_callbackMessage, m_id, up);
 }
 
 }  // namespace qv::desktop

@@ -29,12 +29,12 @@ public:
 
     // Takes the fields that data.flags names and tells the tray.
     void Update(const NotifyIconData& data);
-    DWORD OwnerThread() const { return ownerThread_; }
-    const std::string& BusName() const { return busName_; }
+    DWORD OwnerThread() const { return m_ownerThread; }
+    const std::string& BusName() const { return m_busName; }
     // Whether a watcher took the item at its last registration; any thread.
-    [[nodiscard]] bool Registered() const { return registered_.load(); }
+    [[nodiscard]] bool Registered() const { return m_registered.load(); }
     // Called on the owner thread when Registered() changes.
-    void OnRegistration(std::function<void(bool)> changed) { registrationChanged_ = std::move(changed); }
+    void OnRegistration(std::function<void(bool)> changed) { m_registrationChanged = std::move(changed); }
 
 private:
     StatusNotifierItem() = default;
@@ -47,23 +47,23 @@ private:
 
     friend struct ItemCallbacks;  // the bus's method and property handlers
 
-    sd_bus* bus_ = nullptr;
-    sd_bus_slot* vtableSlot_ = nullptr;
-    sd_bus_slot* watcherSlot_ = nullptr;
-    sd_bus_slot* registerSlot_ = nullptr;
-    std::unique_ptr<DBusMenu> menu_;
-    std::atomic<bool> registered_{false};
-    std::function<void(bool)> registrationChanged_;
-    std::string busName_;
-    DWORD ownerThread_ = 0;
-    int fd_ = -1;
+    sd_bus* m_bus = nullptr;
+    sd_bus_slot* m_vtableSlot = nullptr;
+    sd_bus_slot* m_watcherSlot = nullptr;
+    sd_bus_slot* m_registerSlot = nullptr;
+    std::unique_ptr<DBusMenu> m_menu;
+    std::atomic<bool> m_registered{false};
+    std::function<void(bool)> m_registrationChanged;
+    std::string m_busName;
+    DWORD m_ownerThread = 0;
+    int m_fd = -1;  // the bus connection's, closed with it
 
-    HWND hwnd_ = nullptr;
-    UINT id_ = 0;
-    UINT callbackMessage_ = 0;
-    bool hasCallback_ = false;
-    std::vector<TrayIconImage> icon_;  // the well-formed sizes
-    std::string tip_;
+    HWND m_hwnd = nullptr;
+    UINT m_id = 0;
+    UINT m_callbackMessage = 0;
+    bool m_hasCallback = false;
+    std::vector<TrayIconImage> m_icon;  // the well-formed sizes
+    std::string m_tip;
 };
 
 }  // namespace qv::desktop

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/UniqueFd.h"
 #include "platform/ui/desktop/HotKeys.h"
 
 struct xcb_connection_t;
@@ -48,19 +49,19 @@ private:
     void WakeListener();
     void DropGrabsOfGoneWindows();
 
-    std::mutex opMutex_;     // serialises Register/Unregister, held over connect and disconnect
-    std::mutex tableMutex_;  // guards grabs_ against the listener
-    std::vector<Grab> grabs_;
+    std::mutex m_opMutex;     // serialises Register/Unregister, held over connect and disconnect
+    std::mutex m_tableMutex;  // guards m_grabs against the listener
+    std::vector<Grab> m_grabs;
 
-    xcb_connection_t* conn_ = nullptr;
-    std::uint32_t root_ = 0;
-    std::uint16_t numLockMask_ = 0;
-    std::uint8_t minKeycode_ = 0;
-    int keysymsPerKeycode_ = 0;
-    std::vector<std::uint32_t> keymap_;
-    int wakeFd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread listener_;
+    xcb_connection_t* m_conn = nullptr;
+    std::uint32_t m_root = 0;
+    std::uint16_t m_numLockMask = 0;
+    std::uint8_t m_minKeycode = 0;
+    int m_keysymsPerKeycode = 0;
+    std::vector<std::uint32_t> m_keymap;
+    os::UniqueFd m_wakeFd;
+    std::atomic<bool> m_stop{false};
+    std::thread m_listener;
 };
 
 }  // namespace qv::desktop

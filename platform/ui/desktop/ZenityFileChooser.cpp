@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/os/UniqueFd.h"
 #include "platform/os/Utf.h"
 #include "platform/ui/desktop/ModalWait.h"
 #include "platform/ui/desktop/Spawn.h"
@@ -49,6 +50,7 @@ FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool sa
     int out = -1;
     const auto pid = SpawnWithOutput(args, &out);
     if (!pid) return {FileChooserResult::Unavailable, {}, "zenity did not start"};
+    os::UniqueFd outFd(out);
     transient.SetProcess(*pid);
 
     std::string output;
@@ -58,7 +60,7 @@ FileChooserResult RunZenityFileChooser(const FileDialogOptions& options, bool sa
         if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
         return n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
     });
-    close(out);
+    outFd.Reset();
     if (!finished) kill(*pid, SIGTERM);  // the program is quitting: close our own dialog
     int status = 0;
     while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
