@@ -52,7 +52,7 @@ struct ItemCallbacks {
         } else if (std::strcmp(property, "Id") == 0) {
             text = program_invocation_short_name;
         } else if (std::strcmp(property, "Title") == 0) {
-            text = item->m_tip.c_str();
+            text = item->m_state.tip.c_str();
         } else if (std::strcmp(property, "Status") == 0) {
             text = "Active";
         }
@@ -103,8 +103,8 @@ struct ItemCallbacks {
         const auto* item = static_cast<const StatusNotifierItem*>(self);
         int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
         const bool icon = std::strcmp(property, "IconPixmap") == 0;
-        for (std::size_t i = 0; icon && r >= 0 && i < item->m_icon.size(); ++i) {
-            const TrayIconImage& image = item->m_icon[i];
+        for (std::size_t i = 0; icon && r >= 0 && i < item->m_state.icon.size(); ++i) {
+            const TrayIconImage& image = item->m_state.icon[i];
             // ARGB32 in network byte order.
             std::string bytes;
             bytes.reserve(image.argb.size() * 4);
@@ -127,7 +127,7 @@ struct ItemCallbacks {
         if (r >= 0) r = sd_bus_message_append(reply, "s", "");
         if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(iiay)");
         if (r >= 0) r = sd_bus_message_close_container(reply);
-        if (r >= 0) r = sd_bus_message_append(reply, "ss", item->m_tip.c_str(), "");
+        if (r >= 0) r = sd_bus_message_append(reply, "ss", item->m_state.tip.c_str(), "");
         if (r >= 0) r = sd_bus_message_close_container(reply);
         return r;
     }
@@ -226,23 +226,7 @@ StatusNotifierItem::~StatusNotifierItem() {
 }
 
 void StatusNotifierItem::Store(const NotifyIconData& data) {
-    m_hwnd = data.hwnd;
-    m_id = data.id;
-    if (data.flags & NIF_MESSAGE) {
-        m_callbackMessage = data.callbackMessage;
-        m_hasCallback = true;
-    }
-    if (data.flags & NIF_ICON) {
-        m_icon.clear();
-        for (const TrayIconImage& image : data.icon) {
-            const std::size_t pixels = static_cast<std::size_t>(std::max(image.width, 0)) *
-                                       static_cast<std::size_t>(std::max(image.height, 0));
-            if (image.argb.size() == pixels && pixels != 0) m_icon.push_back(image);  // malformed sizes are left out
-        }
-    }
-    if (data.flags & NIF_TIP) {
-        m_tip = os::Utf16ToUtf8(std::u16string_view(data.tip).substr(0, kMaxTrayTipLength));
-    }
+    m_state.Store(data);
     if ((data.flags & NIF_MENU) && m_menu) m_menu->SetItems(data.menu);
 }
 
@@ -261,7 +245,7 @@ void StatusNotifierItem::Process() {
     }
 }
 
-void StatusNotifierItem::Command(UINT id) { os::PostMessage(m_hwnd, WM_COMMAND, id, 0); }
+void StatusNotifierItem::Command(UINT id) { os::PostMessage(m_state.hwnd, WM_COMMAND, id, 0); }
 
 void StatusNotifierItem::RegisterAsync() {
     m_registerSlot = sd_bus_slot_unref(m_registerSlot);
@@ -277,9 +261,9 @@ void StatusNotifierItem::SetRegistered(bool registered) {
 }
 
 void StatusNotifierItem::Click(UINT down, UINT up) {
-    if (!m_hasCallback) return;
-    os::PostMessage(m_hwnd, m_callbackMessage, m_id, down);
-    os::PostMessage(m_hwnd, m_callbackMessage, m_id, up);
+    if (!m_state.hasCallback) return;
+    os::PostMessage(m_state.hwnd, m_state.callbackMessage, m_state.id, down);
+    os::PostMessage(m_state.hwnd, m_state.callbackMessage, m_state.id, up);
 }
 
 }  // namespace qv::desktop

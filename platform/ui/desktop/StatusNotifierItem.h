@@ -13,6 +13,7 @@
 #include "platform/ui/desktop/DBusMenu.h"
 
 #include "platform/ui/desktop/TrayIcon.h"
+#include "platform/ui/desktop/TrayIconState.h"
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -58,12 +59,7 @@ private:
     DWORD m_ownerThread = 0;
     int m_fd = -1;  // the bus connection's, closed with it
 
-    HWND m_hwnd = nullptr;
-    UINT m_id = 0;
-    UINT m_callbackMessage = 0;
-    bool m_hasCallback = false;
-    std::vector<TrayIconImage> m_icon;  // the well-formed sizes
-    std::string m_tip;
+    TrayIconState m_state;
 };
 
 }  // namespace qv::desktop

@@ -92,28 +92,14 @@ bool XEmbedTrayIcon::Connect() {
 }
 
 void XEmbedTrayIcon::Store(const NotifyIconData& data) {
-    m_hwnd = data.hwnd;
-    m_id = data.id;
-    if (data.flags & NIF_MESSAGE) {
-        m_callbackMessage = data.callbackMessage;
-        m_hasCallback = true;
-    }
-    if (data.flags & NIF_ICON) {
-        m_icon.clear();
-        for (const TrayIconImage& image : data.icon) {
-            const std::size_t pixels = static_cast<std::size_t>(std::max(image.width, 0)) *
-                                       static_cast<std::size_t>(std::max(image.height, 0));
-            if (image.argb.size() == pixels && pixels != 0) m_icon.push_back(image);
-        }
-    }
-    if (data.flags & NIF_TIP) m_tip = os::Utf16ToUtf8(std::u16string_view(data.tip).substr(0, kMaxTrayTipLength));
+    m_state.Store(data);
 }
 
 void XEmbedTrayIcon::Update(const NotifyIconData& data) {
     Store(data);
     if (m_window && (data.flags & NIF_TIP)) {
         xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            static_cast<std::uint32_t>(m_tip.size()), m_tip.data());
+                            static_cast<std::uint32_t>(m_state.tip.size()), m_state.tip.data());
     }
     if (m_docked && (data.flags & NIF_ICON)) Draw();
     xcb_flush(m_conn);
@@ -148,7 +134,7 @@ void XEmbedTrayIcon::Dock() {
     const xcb_atom_t infoAtom = Atom(m_conn, "_XEMBED_INFO");
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, infoAtom, infoAtom, 32, 2, info);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(m_tip.size()), m_tip.data());
+                        static_cast<std::uint32_t>(m_state.tip.size()), m_state.tip.data());
     // Trays size an embedded window by its size hints (1x1 without them).
     std::uint32_t hints[18] = {};
     hints[0] = kMinSizeHint | kBaseSizeHint;
@@ -278,7 +264,7 @@ void XEmbedTrayIcon::PointerAt(int x, int y) {
 
 void XEmbedTrayIcon::ShowTip() {
     os::KillTimer(m_timer, kTipTimer);
-    if (m_docked) m_tipWindow->Show(m_tip, m_pointerX, m_pointerY, m_screenWidth, m_screenHeight);
+    if (m_docked) m_tipWindow->Show(m_state.tip, m_pointerX, m_pointerY, m_screenWidth, m_screenHeight);
 }
 
 void XEmbedTrayIcon::HideTip() {
@@ -289,7 +275,7 @@ void XEmbedTrayIcon::HideTip() {
 // The tray's background (the window's is its parent's), with the icon over it.
 void XEmbedTrayIcon::Draw() {
     const int w = m_width, h = m_height;
-    const TrayIconImage* image = PickIconSize(m_icon, std::min(w, h));
+    const TrayIconImage* image = PickIconSize(m_state.icon, std::min(w, h));
     if (!m_window || w <= 0 || h <= 0 || !image) return;
     xcb_clear_area(m_conn, 0, m_window, 0, 0, 0, 0);
     xcb_get_image_reply_t* shot = xcb_get_image_reply(
@@ -317,7 +303,7 @@ void XEmbedTrayIcon::Draw() {
 }
 
 void XEmbedTrayIcon::Click(UINT message) {
-    if (m_hasCallback) os::PostMessage(m_hwnd, m_callbackMessage, m_id, message);
+    if (m_state.hasCallback) os::PostMessage(m_state.hwnd, m_state.callbackMessage, m_state.id, message);
 }
 
 }  // namespace qv::desktop

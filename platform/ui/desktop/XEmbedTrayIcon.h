@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/desktop/TrayIcon.h"
+#include "platform/ui/desktop/TrayIconState.h"
 #include "platform/ui/desktop/XEmbedTipWindow.h"
 
 struct xcb_connection_t;
@@ -74,12 +75,7 @@ private:
     bool m_enabled = false;
     std::atomic<bool> m_docked{false};  // read from any thread
 
-    HWND m_hwnd = nullptr;
-    UINT m_id = 0;
-    UINT m_callbackMessage = 0;
-    bool m_hasCallback = false;
-    std::vector<TrayIconImage> m_icon;
-    std::string m_tip;
+    TrayIconState m_state;
 };
 
 }  // namespace qv::desktop
