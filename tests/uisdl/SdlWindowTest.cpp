@@ -526,6 +526,50 @@ TEST_F(SdlWindowTest, FocusLeavingTheApplicationDeactivatesPopups) {
     main.DestroyWindow();
 }
 
+// A popup holding the pointer gets every press, at the pointer's point in
+// its own coordinates: inside, after it moved under a still pointer, and
+// outside (over another window of ours, which sees nothing).
+TEST_F(SdlWindowTest, AHeldPopupGetsEveryPressWhereThePointerIs) {
+    InputHost main;
+    InputHost popup;
+    Open(main, CRect(0, 0, 160, 120));
+    Open(popup, CRect(200, 100, 360, 220));
+    popup.HoldPointer(true);
+    auto lastAt = [&](UINT message) {
+        const InputHost::Seen* seen = popup.FindLast(message);
+        return seen ? CPoint(GET_X_LPARAM(seen->lParam), GET_Y_LPARAM(seen->lParam)) : CPoint(-9999, -9999);
+    };
+    // Points outside reach the popup only once it holds the pointer.
+    m_x->MoveTo(20, 20);
+    ASSERT_TRUE(RunUntil([&] { return lastAt(WM_MOUSEMOVE) == CPoint(-180, -80); })) << "the pointer was not held";
+
+    const struct {
+        CPoint popupAt;  // where the popup is moved first
+        CPoint pointer;  // screen point of the pointer
+        CPoint client;   // where the press reaches the popup
+    } cases[] = {
+        {{200, 100}, {250, 130}, {50, 30}},
+        {{220, 110}, {250, 130}, {30, 20}},  // moved under the still pointer
+        {{220, 110}, {20, 20}, {-200, -90}},
+    };
+    for (const auto& c : cases) {
+        popup.SetWindowPos(CRect(c.popupAt, CSize(160, 120)));
+        ASSERT_TRUE(RunUntil([&] { return m_x->Origin(XWindowOf(popup)) == c.popupAt; }));
+        m_x->MoveTo(c.pointer.x, c.pointer.y);
+        RunUntil([&] { return m_display.GetCursorPos() == c.pointer; });
+        RunFor(100);
+        popup.seen.clear();
+        m_x->Click();
+        ASSERT_TRUE(RunUntil([&] { return popup.Find(WM_LBUTTONUP) != nullptr; }))
+            << "no release at " << c.pointer.x << "," << c.pointer.y;
+        EXPECT_EQ(lastAt(WM_LBUTTONDOWN), c.client) << "pointer at " << c.pointer.x << "," << c.pointer.y;
+        EXPECT_EQ(lastAt(WM_LBUTTONUP), c.client);
+    }
+    EXPECT_EQ(main.Find(WM_LBUTTONDOWN), nullptr);
+    popup.DestroyWindow();
+    main.DestroyWindow();
+}
+
 TEST_F(SdlWindowTest, WindowsNeverActivatedAreNotToldOfTheFocusPassingBetweenThem) {
     // Without a window manager each window shown takes the focus: a menu,
     // then its sub-menu. Neither may take that for a click elsewhere.

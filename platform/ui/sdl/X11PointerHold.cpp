@@ -28,6 +28,14 @@ UINT KeyFlags(unsigned state) {
     return flags;
 }
 
+// Where a button event happened, in the held window's coordinates: at the
+// last motion's screen point when there was one, against the window's origin
+// as the event reports it (the window may have moved since that motion).
+CPoint ButtonPoint(const XButtonEvent& button, const CPoint* lastRoot) {
+    if (!lastRoot) return CPoint(button.x, button.y);
+    return CPoint(lastRoot->x - (button.x_root - button.x), lastRoot->y - (button.y_root - button.y));
+}
+
 }  // namespace
 
 X11PointerHold::X11PointerHold(const char* displayName, unsigned long window, HWND target)
@@ -73,6 +81,8 @@ void X11PointerHold::Deliver(const _XEvent& event) {
     switch (event.type) {
     case MotionNotify:
         m_last = CPoint(event.xmotion.x, event.xmotion.y);
+        m_lastRoot = CPoint(event.xmotion.x_root, event.xmotion.y_root);
+        m_moved = true;
         message = WM_MOUSEMOVE;
         wParam = m_buttons | KeyFlags(event.xmotion.state);
         break;
@@ -80,7 +90,7 @@ void X11PointerHold::Deliver(const _XEvent& event) {
     case ButtonRelease: {
         const bool down = event.type == ButtonPress;
         const unsigned button = event.xbutton.button;
-        m_last = CPoint(event.xbutton.x, event.xbutton.y);
+        m_last = ButtonPoint(event.xbutton, m_moved ? &m_lastRoot : nullptr);
         if (button == Button4 || button == Button5) {
             if (!down) return;
             const int delta = button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;

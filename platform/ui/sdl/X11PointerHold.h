@@ -5,7 +5,10 @@
 // drop it. While held, every press, release, motion and wheel step reaches
 // the window's host as mouse messages in client coordinates (points outside
 // the window included), and no other window, of this program or another,
-// sees them. The grab ends with the object.
+// sees them. A press or release is placed where the last motion put the
+// pointer: XWayland can move its pointer a second time, unreported, by the
+// step that entered a surface, and report a press there (a press on the
+// window taken for one outside). The grab ends with the object.
 //
 // UI thread only.
 #include "platform/ui/Geometry.h"
@@ -41,6 +44,8 @@ private:
     bool m_watched = false;
     UINT m_buttons = 0;  // MK_* bits of the buttons held
     CPoint m_last;       // last pointer position, client coordinates
+    CPoint m_lastRoot;   // the last motion's position on the screen
+    bool m_moved = false;  // a motion came since the grab
 };
 
 }  // namespace qv::ui::sdl
