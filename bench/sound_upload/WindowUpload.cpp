@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 
-#include "XvfbServer.h"
 #include "common/device/DeviceManager.h"
 #include "common/device/HidDevice/HidBase.h"
 #include "controls/PluginControls.h"
@@ -23,10 +22,11 @@
 #include "plugin/app/NamedIds.h"
 #include "plugin/device/QuorvelProtocol.h"
 #include "plugin/upload/SendWindow.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/FakeMessageBoxService.h"
 #include "tests/support/SimCard.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
+#include "tests/support/process/CardSimProcess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/os/MessageQueue.h"
 #include "tests/controls/GifMaker.h"
 #include "tests/controls/PluginControlTest.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::controls {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/os/MessageQueue.h"
 #include "tests/controls/PluginControlTest.h"
 #include "tests/support/GeometryPrinters.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::controls {
 namespace {

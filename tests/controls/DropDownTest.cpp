@@ -4,12 +4,12 @@
 #include "controls/QvComboBox.h"
 #include "controls/QvComboBtn.h"
 #include "platform/os/MessageQueue.h"
-#include "platform/ui/headless/HeadlessDisplay.h"
 #include "platform/ui/controls/ControlLook.h"
 #include "platform/ui/controls/SEdit.h"
+#include "platform/ui/headless/HeadlessDisplay.h"
 #include "tests/controls/PluginControlTest.h"
 #include "tests/support/GeometryPrinters.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::controls {
 namespace {

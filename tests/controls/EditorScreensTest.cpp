@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "controls/PluginControls.h"
 #include "controls/QvCar.h"
 #include "controls/QvCarCurve.h"
@@ -25,6 +23,8 @@
 #include "platform/ui/SSkin.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/sdl/SdlDisplay.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // GalleryTest.cpp, in the same executable, tells the leak checker about libdbus.
 

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "controls/CTipWnd.h"
 #include "controls/PluginControls.h"
 #include "controls/QvEQ.h"
@@ -21,6 +19,8 @@
 #include "platform/ui/controls/SScrollView.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/sdl/SdlDisplay.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // libdbus (SDL's link to the session bus) keeps a buffer for the process's
 // life on purpose.

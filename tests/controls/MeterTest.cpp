@@ -10,7 +10,7 @@
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SSkin.h"
 #include "tests/controls/PluginControlTest.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::controls {
 namespace {

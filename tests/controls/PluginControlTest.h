@@ -3,7 +3,7 @@
 // over the skin's resources, with input helpers and a stepped clock.
 #include <initializer_list>
 
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::controls::test {
 

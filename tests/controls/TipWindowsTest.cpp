@@ -7,7 +7,7 @@
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "tests/controls/PluginControlTest.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::controls {
 namespace {

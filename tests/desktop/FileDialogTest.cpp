@@ -16,13 +16,13 @@
 #include <sstream>
 #include <string>
 
-#include "PrivateBus.h"
-#include "XvfbServer.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/desktop/PortalFileChooser.h"
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "tests/support/FakeFileDialogService.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::desktop {
 namespace {

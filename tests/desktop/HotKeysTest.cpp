@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "WindowThread.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
+#include "tests/support/desktop/WindowThread.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::desktop {
 namespace {

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "PrivateBus.h"
 #include "SniPeers.h"
-#include "WindowThread.h"
 #include "platform/ui/desktop/HotKeys.h"
 #include "platform/ui/desktop/WaylandHotKeyService.h"
-#include "tests/desktop/FakeShortcutsPortal.h"
+#include "tests/support/desktop/FakeShortcutsPortal.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/desktop/WindowThread.h"
 
 namespace qv::desktop {
 namespace {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "PrivateBus.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/WinDefs.h"
-#include "tests/desktop/FakeLogind.h"
+#include "tests/support/desktop/FakeLogind.h"
+#include "tests/support/desktop/PrivateBus.h"
 
 namespace qv::desktop {
 namespace {

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "FakeSystemTray.h"
-#include "PrivateBus.h"
 #include "SniPeers.h"
-#include "WindowThread.h"
-#include "XvfbServer.h"
+#include "tests/support/desktop/FakeSystemTray.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/desktop/WindowThread.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::desktop {
 namespace {

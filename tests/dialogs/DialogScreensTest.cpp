@@ -11,8 +11,6 @@
 #include <memory>
 #include <set>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "controls/CTipWnd.h"
 #include "controls/PluginControls.h"
 #include "platform/os/MessageQueue.h"
@@ -23,6 +21,8 @@
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "plugin/dialogs/SDlgInput.h"
 #include "plugin/dialogs/SInputHotKeyDlg.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // libdbus (SDL's link to the session bus) keeps a buffer for the process's
 // life on purpose.

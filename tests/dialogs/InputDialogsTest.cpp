@@ -20,7 +20,7 @@
 #include "plugin/dialogs/DlgSavePreset.h"
 #include "plugin/dialogs/SDlgInput.h"
 #include "plugin/dialogs/SInputHotKeyDlg.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace {
 

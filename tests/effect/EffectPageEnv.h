@@ -7,13 +7,13 @@
 #include <string>
 
 #include "families/ThisFamily.h"
+#include "platform/ui/SNotifyCenter.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/WorkSpace.h"
 #include "plugin/workspace/WorkSpaceParams.h"
-#include "platform/ui/SNotifyCenter.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardLink.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/os/Types.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::test {
 

@@ -16,9 +16,9 @@
 #include "host/SystemPluginLoader.h"
 #include "platform/os/Tick.h"
 #include "platform/os/Utf.h"
-#include "tests/host/HostProcess.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace {
 

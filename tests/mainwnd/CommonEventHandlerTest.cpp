@@ -4,7 +4,7 @@
 
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SHostDialog.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

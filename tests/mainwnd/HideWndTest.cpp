@@ -15,7 +15,7 @@
 #include "platform/ui/SMenuWnd.h"
 #include "plugin/app/AutoRun.h"
 #include "plugin/windows/MainDlg.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

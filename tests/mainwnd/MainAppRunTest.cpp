@@ -18,11 +18,11 @@
 #include "plugin/windows/MainDlg.h"
 #include "plugin/windows/MainHideWnd.h"
 #include "plugin/workspace/WorkSpace.h"
-#include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/CatalogSim.h"
 #include "tests/support/FakeAppHost.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

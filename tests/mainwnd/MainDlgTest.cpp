@@ -10,7 +10,7 @@
 #include "platform/ui/SMenuWnd.h"
 #include "plugin/windows/SwitchWindow.h"
 #include "plugin/workspace/SettingsStore.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

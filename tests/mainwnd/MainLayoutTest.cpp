@@ -14,12 +14,12 @@
 #include "families/ThisFamily.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/os/Utf.h"
+#include "platform/ui/STranslator.h"
+#include "platform/ui/controls/STabCtrl.h"
 #include "plugin/device/DeviceInfoText.h"
 #include "plugin/dialogs/DlgDeviceInfo.h"
 #include "plugin/windows/MainDlg.h"
-#include "platform/ui/STranslator.h"
-#include "platform/ui/controls/STabCtrl.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

@@ -25,14 +25,14 @@
 
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
-#include "tests/desktop/FakeSystemTray.h"
-#include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/XClient.h"
 #include "tests/support/CatalogSim.h"
+#include "tests/support/desktop/FakeSystemTray.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/CardSimProcess.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

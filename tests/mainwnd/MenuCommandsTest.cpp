@@ -19,9 +19,9 @@
 #include "plugin/dialogs/DlgDeviceInfo.h"
 #include "plugin/windows/MainDlg.h"
 #include "plugin/workspace/WorkSpace.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/ExpectedFamily.h"
 #include "tests/support/FakeDeviceMgmt.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

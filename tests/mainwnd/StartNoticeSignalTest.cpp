@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/XClient.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

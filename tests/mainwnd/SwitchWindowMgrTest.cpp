@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/os/MessageQueue.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

@@ -15,12 +15,12 @@
 #include "platform/os/Tick.h"
 #include "platform/os/Utf.h"
 #include "plugin/model/RecordText.h"
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/XClient.h"
 #include "tests/support/CatalogSim.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

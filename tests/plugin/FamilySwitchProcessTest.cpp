@@ -15,9 +15,9 @@
 #include "platform/os/Tick.h"
 #include "platform/os/Utf.h"
 #include "plugin/model/RecordText.h"
-#include "tests/host/HostProcess.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "common/device/Frame.h"
 #include "platform/os/Tick.h"
-#include "tests/host/HostProcess.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace {
 

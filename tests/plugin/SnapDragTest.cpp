@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "plugin/windows/WndSnapper.h"
 #include "tests/support/GeometryPrinters.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // libdbus (SDL's link to the session bus) keeps a buffer for the process's
 // life on purpose.

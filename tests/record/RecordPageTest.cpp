@@ -41,14 +41,14 @@
 #include "plugin/app/AppEvents.h"
 #include "plugin/pages/EventHandlerRecord.h"
 #include "plugin/pages/SoundPlayClock.h"
-#include "tests/desktop/FakeLogind.h"
-#include "tests/desktop/PrivateBus.h"
 #include "tests/effect/EffectPageEnv.h"
 #include "tests/effect/IdleClockStepper.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/FakeAudioStream.h"
 #include "tests/support/FakeFileDialogService.h"
 #include "tests/support/UiInput.h"
+#include "tests/support/desktop/FakeLogind.h"
+#include "tests/support/desktop/PrivateBus.h"
 
 namespace qv::test {
 namespace {

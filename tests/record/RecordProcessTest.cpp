@@ -19,11 +19,11 @@
 
 #include "platform/audio/Mp3FrameEnds.h"
 #include "platform/audio/Mp3Source.h"
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/XClient.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/CardSimProcess.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

@@ -15,9 +15,9 @@
 #include "plugin/entry/MainApp.h"
 #include "plugin/pages/EventHandlerRecord.h"
 #include "plugin/windows/MainDlg.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/FakeAppHost.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

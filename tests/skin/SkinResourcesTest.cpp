@@ -9,7 +9,7 @@
 #include "platform/ui/SSkin.h"
 #include "platform/ui/STranslator.h"
 #include "platform/ui/WinDefs.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

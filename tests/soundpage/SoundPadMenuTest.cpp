@@ -6,8 +6,8 @@
 #include "platform/os/Utf.h"
 #include "platform/ui/SMenu.h"
 #include "plugin/pages/SoundPadMenu.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/ExpectedFamily.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "platform/ui/SNotifyCenter.h"
 #include "plugin/pages/EventHandlerSound.h"
 #include "plugin/windows/MainDlg.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
 #include "tests/support/FakeFileDialogService.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "tests/support/MenuPick.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 namespace qv::test {
 

@@ -24,15 +24,15 @@
 #include "platform/audio/Mp3Source.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
-#include "tests/desktop/FakeShortcutsPortal.h"
-#include "tests/desktop/PrivateBus.h"
 #include "tests/desktop/SniPeers.h"
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/XClient.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/CatalogSim.h"
+#include "tests/support/desktop/FakeShortcutsPortal.h"
+#include "tests/support/desktop/PrivateBus.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/CardSimProcess.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SNotifyCenter.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/ui/AttrTable.h"
 #include "platform/ui/SHostWnd.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SHostDialog.h"
 #include "platform/ui/SNotifyCenter.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

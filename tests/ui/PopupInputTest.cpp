@@ -10,7 +10,7 @@
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "tests/support/UiInput.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

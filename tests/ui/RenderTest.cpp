@@ -4,7 +4,7 @@
 
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SRenderTarget.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

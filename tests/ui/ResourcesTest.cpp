@@ -3,7 +3,7 @@
 #include "platform/ui/ModuleResources.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SSkin.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/ui/controls/StandardControls.h"
 #include "tests/device/LogProbe.h"
 #include "tests/support/UiInput.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

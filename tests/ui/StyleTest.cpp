@@ -7,7 +7,7 @@
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/SSkin.h"
 #include "tests/device/LogProbe.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

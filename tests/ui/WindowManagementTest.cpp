@@ -6,7 +6,7 @@
 #include "platform/ui/SHostDialog.h"
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "tests/support/UiInput.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/SCheckBox.h"
 #include "platform/ui/controls/SRadioBox.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/ui/controls/SComboBox.h"
 #include "platform/ui/controls/SEdit.h"
 #include "platform/ui/controls/SListBox.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/ui/SRenderTarget.h"
 #include "platform/ui/controls/SEdit.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/ui/controls/SAnimateImgWnd.h"
 #include "platform/ui/controls/SButton.h"
 #include "platform/ui/controls/SHotKeyCtrl.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/SCaption.h"
 #include "platform/ui/controls/SImageWnd.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

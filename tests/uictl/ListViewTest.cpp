@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/controls/SMCListView.h"
 #include "platform/os/MessageQueue.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "platform/ui/controls/SMCListView.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

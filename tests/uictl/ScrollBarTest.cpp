@@ -7,7 +7,7 @@
 #include "platform/ui/controls/SListBox.h"
 #include "platform/ui/controls/SScrollView.h"
 #include "tests/support/UiInput.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/os/Utf.h"
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/SSliderBar.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

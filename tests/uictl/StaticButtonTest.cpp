@@ -5,7 +5,7 @@
 #include "platform/ui/controls/SImageButton.h"
 #include "platform/ui/controls/SLink.h"
 #include "platform/ui/controls/SStatic.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

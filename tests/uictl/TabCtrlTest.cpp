@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/ui/controls/STabCtrl.h"
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 namespace qv::ui {
 namespace {

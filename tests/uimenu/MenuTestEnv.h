@@ -7,7 +7,7 @@
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "tests/support/UiInput.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::ui::test {
 

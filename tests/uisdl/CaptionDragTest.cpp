@@ -9,8 +9,6 @@
 #include <string>
 
 #include "SlowWindowManager.h"
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
@@ -19,6 +17,8 @@
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "platform/ui/sdl/SdlWindow.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::ui {
 namespace {

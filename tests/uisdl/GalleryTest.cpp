@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
@@ -16,6 +14,8 @@
 #include "platform/ui/controls/SScrollView.h"
 #include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/sdl/SdlDisplay.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "SlowWindowManager.h"
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
@@ -24,6 +22,8 @@
 #include "platform/ui/controls/SDropDownWnd.h"
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "platform/ui/sdl/SdlWindow.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::ui {
 namespace {

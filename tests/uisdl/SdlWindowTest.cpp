@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
-#include "platform/ui/headless/HeadlessDisplay.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/SRenderTarget.h"
+#include "platform/ui/headless/HeadlessDisplay.h"
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "platform/ui/sdl/SdlWindow.h"
 #include "platform/ui/sdl/WindowShape.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // Last: Xlib's macros (None, Status...) must not meet our headers.
 #include <X11/Xlib.h>

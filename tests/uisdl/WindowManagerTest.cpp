@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "StateWindowManager.h"
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SApplication.h"
 #include "platform/ui/SHostDialog.h"
 #include "platform/ui/SMenu.h"
-#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/SRenderTarget.h"
+#include "platform/ui/controls/StandardControls.h"
 #include "platform/ui/sdl/SdlDisplay.h"
 #include "platform/ui/sdl/SdlWindow.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 // libdbus (SDL's link to the session bus) keeps a buffer for the process's
 // life on purpose.

@@ -16,10 +16,10 @@
 #include <functional>
 #include <thread>
 
-#include "tests/desktop/XvfbServer.h"
-#include "tests/host/HostProcess.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/XClient.h"
+#include "tests/support/desktop/XClient.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/process/CardSimProcess.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace qv::test {
 namespace {

@@ -16,8 +16,6 @@
 #include <memory>
 #include <set>
 
-#include "XScreen.h"
-#include "XvfbServer.h"
 #include "common/device/DeviceManager.h"
 #include "common/device/HidDevice/HidBase.h"
 #include "controls/PluginControls.h"
@@ -31,8 +29,10 @@
 #include "plugin/app/NamedIds.h"
 #include "plugin/device/QuorvelProtocol.h"
 #include "plugin/upload/SendWindow.h"
-#include "tests/mainwnd/CardSimProcess.h"
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/desktop/XScreen.h"
+#include "tests/support/desktop/XvfbServer.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
+#include "tests/support/process/CardSimProcess.h"
 
 // libdbus (SDL's link to the session bus) keeps a buffer for the process's
 // life on purpose.

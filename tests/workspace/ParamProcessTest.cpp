@@ -9,9 +9,9 @@
 
 #include "families/FamilyData.h"
 #include "platform/os/Tick.h"
-#include "tests/host/HostProcess.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace {
 

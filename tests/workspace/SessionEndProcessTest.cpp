@@ -13,9 +13,9 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
 #include "plugin/model/EffectRecord.h"
-#include "tests/host/HostProcess.h"
 #include "tests/support/SimCard.h"
 #include "tests/support/SimCardServer.h"
+#include "tests/support/process/HostProcess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "XScreen.h"
+#include "tests/support/desktop/XScreen.h"
 
 #include <cairo.h>
 #include <xcb/xtest.h>

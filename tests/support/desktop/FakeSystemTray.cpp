@@ -1,4 +1,4 @@
-#include "FakeSystemTray.h"
+#include "tests/support/desktop/FakeSystemTray.h"
 
 #include <poll.h>
 #include <xcb/xtest.h>

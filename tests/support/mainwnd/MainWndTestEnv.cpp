@@ -1,4 +1,4 @@
-#include "tests/mainwnd/MainWndTestEnv.h"
+#include "tests/support/mainwnd/MainWndTestEnv.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SRenderTarget.h"

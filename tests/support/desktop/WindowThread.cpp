@@ -1,4 +1,4 @@
-#include "WindowThread.h"
+#include "tests/support/desktop/WindowThread.h"
 
 #include <chrono>
 #include <future>

@@ -1,4 +1,4 @@
-#include "tests/uictl/CtlTestEnv.h"
+#include "tests/support/ui/CtlTestEnv.h"
 
 #include "platform/os/MessageQueue.h"
 #include "platform/ui/SRenderTarget.h"

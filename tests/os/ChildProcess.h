@@ -1,5 +1,5 @@
 #pragma once
-// Runs tests/osx's helper program as a child with pipes on stdin and stdout.
+// Runs the os tests' helper program as a child with pipes on stdin and stdout.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tests/host/HostProcess.h"
+#include "tests/support/process/HostProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tests/desktop/FakeLogind.h"
+#include "tests/support/desktop/FakeLogind.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include "platform/os/ActivationChannel.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/MessageQueue.h"
-#include "tests/osx/ChildProcess.h"
+#include "tests/os/ChildProcess.h"
 
 namespace {
 using namespace qv::os;

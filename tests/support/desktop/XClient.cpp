@@ -1,4 +1,4 @@
-#include "tests/mainwnd/XClient.h"
+#include "tests/support/desktop/XClient.h"
 
 #include <cairo.h>
 #include <xcb/xtest.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/desktop/XvfbServer.h"
+#include "tests/support/desktop/XvfbServer.h"
 
 namespace qv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include "tests/support/desktop/PrivateBus.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -18,7 +18,7 @@
 #include "plugin/windows/SwitchWindowMgr.h"
 #include "tests/support/FakeDesktopServices.h"
 #include "tests/support/FakeMessageBoxService.h"
-#include "tests/ui/UiTestEnv.h"
+#include "tests/support/ui/UiTestEnv.h"
 
 namespace qv::test {
 

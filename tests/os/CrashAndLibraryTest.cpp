@@ -13,7 +13,7 @@
 
 #include "platform/os/DynamicLibrary.h"
 #include "platform/os/Folders.h"
-#include "tests/osx/ChildProcess.h"
+#include "tests/os/ChildProcess.h"
 
 namespace {
 using namespace qv::os;

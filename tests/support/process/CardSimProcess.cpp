@@ -1,4 +1,4 @@
-#include "tests/mainwnd/CardSimProcess.h"
+#include "tests/support/process/CardSimProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tests/desktop/FakeShortcutsPortal.h"
+#include "tests/support/desktop/FakeShortcutsPortal.h"
 
 #include <chrono>
 #include <cstring>
