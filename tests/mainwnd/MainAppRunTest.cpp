@@ -18,7 +18,7 @@
 #include "plugin/windows/MainDlg.h"
 #include "plugin/windows/MainHideWnd.h"
 #include "plugin/workspace/WorkSpace.h"
-#include "tests/desktop/SniPeers.h"
+#include "tests/ui/desktop/SniPeers.h"
 #include "tests/support/CatalogSim.h"
 #include "tests/support/FakeAppHost.h"
 #include "tests/support/desktop/PrivateBus.h"

@@ -25,7 +25,7 @@
 
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
-#include "tests/desktop/SniPeers.h"
+#include "tests/ui/desktop/SniPeers.h"
 #include "tests/support/CatalogSim.h"
 #include "tests/support/desktop/FakeSystemTray.h"
 #include "tests/support/desktop/PrivateBus.h"

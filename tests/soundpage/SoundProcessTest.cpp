@@ -24,7 +24,7 @@
 #include "platform/audio/Mp3Source.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Utf.h"
-#include "tests/desktop/SniPeers.h"
+#include "tests/ui/desktop/SniPeers.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/CatalogSim.h"
 #include "tests/support/desktop/FakeShortcutsPortal.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/ui/SMessageBox.h"
-#include "tests/uimenu/MenuTestEnv.h"
+#include "tests/ui/menu/MenuTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "platform/ui/SToolTipWnd.h"
-#include "tests/uimenu/MenuTestEnv.h"
+#include "tests/ui/menu/MenuTestEnv.h"
 
 namespace qv::ui {
 namespace {

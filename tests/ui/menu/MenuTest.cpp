@@ -6,7 +6,7 @@
 #include "platform/ui/headless/HeadlessDisplay.h"
 #include "platform/ui/SMenu.h"
 #include "platform/ui/SMenuWnd.h"
-#include "tests/uimenu/MenuTestEnv.h"
+#include "tests/ui/menu/MenuTestEnv.h"
 
 namespace qv::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/ui/controls/SComboBox.h"
 #include "platform/ui/controls/SEdit.h"
-#include "tests/uimenu/MenuTestEnv.h"
+#include "tests/ui/menu/MenuTestEnv.h"
 
 namespace qv::ui {
 namespace {
