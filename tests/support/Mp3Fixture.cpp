@@ -149,7 +149,11 @@ std::vector<std::uint8_t> WrapInRiff(const std::vector<std::uint8_t>& mp3, int r
     auto put = [&out](std::uint32_t value, int size) {
         for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
-    auto text = [&out](const char* tag) { out.insert(out.end(), tag, tag + 4); };
+    // Byte by byte: GCC's overflow check misreads a range insert into a
+    // vector that just grew from empty.
+    auto text = [&out](const char* tag) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+    };
     text("RIFF");
     put(static_cast<std::uint32_t>(4 + 8 + 30 + 8 + 4 + 8 + mp3.size()), 4);
     text("WAVE");
