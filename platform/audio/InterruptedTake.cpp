@@ -81,7 +81,9 @@ bool RecoverInterruptedTake(const std::string& target) {
                     static_cast<unsigned long long>(newest->wholeBytes));
     }
     for (const LeftOver& file : files) {
-        if (recovered && &file == newest) continue;
+        // The one that holds the take stays, whether it became the take or
+        // could not yet (a read-only folder): a later start tries again.
+        if (&file == newest) continue;
         QV_LOGI("removed the left-over recording file %s", file.path.c_str());
         ::unlink(file.path.c_str());
     }
