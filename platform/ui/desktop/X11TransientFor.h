@@ -4,10 +4,10 @@
 // window, so the window manager keeps them above it and with it. New windows
 // of the screen are watched from before the helper starts; each one whose
 // _NET_WM_PID is the helper's and that has no owner yet gets
-// WM_TRANSIENT_FOR, before it is mapped when the helper names its process
-// early, as GTK does. The X display is
-// watched on the calling thread's message loop while this lives. Without an
-// owner or an X display it does nothing.
+// WM_TRANSIENT_FOR (before it is mapped when the helper names its process
+// early, as GTK does). The X display is watched on the calling thread's
+// message loop while this lives. Without an owner or an X display it does
+// nothing.
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
