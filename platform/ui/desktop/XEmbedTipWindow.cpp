@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/ui/SRenderTarget.h"
+#include "platform/ui/desktop/XcbPutPixels.h"
 
 namespace qv::desktop {
 namespace {
 
 constexpr int kPadding = 4;
 constexpr int kPointerGap = 16;  // below the pointer, clear of its arrow
-constexpr int kRowsPerPut = 32;
 
 xcb_atom_t Atom(xcb_connection_t* conn, const char* name) {
     auto* reply =
@@ -55,16 +55,7 @@ void XEmbedTipWindow::Show(const std::string& text, int x, int y, int screenWidt
         for (int px = 0; px < w; ++px) pixels[static_cast<std::size_t>(py) * w + px] = ui::ToArgb(rt.GetPixel(px, py)) & 0xFFFFFF;
     const xcb_pixmap_t background = xcb_generate_id(m_conn);
     xcb_create_pixmap(m_conn, m_depth, background, m_root, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
-    const xcb_gcontext_t gc = xcb_generate_id(m_conn);
-    xcb_create_gc(m_conn, gc, background, 0, nullptr);
-    for (int py = 0; py < h; py += kRowsPerPut) {
-        const int rows = std::min(kRowsPerPut, h - py);
-        xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, static_cast<std::uint16_t>(w),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(py), 0, m_depth,
-                      static_cast<std::uint32_t>(w * rows * 4),
-                      reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(py) * w));
-    }
-    xcb_free_gc(m_conn, gc);
+    PutPixels(m_conn, background, m_depth, pixels.data(), w, h);
 
     m_window = xcb_generate_id(m_conn);
     const std::uint32_t values[] = {background, 1};

@@ -13,6 +13,7 @@
 #include "platform/os/Utf.h"
 #include "platform/ui/desktop/TrayIconPixels.h"
 #include "platform/ui/WinDefs.h"
+#include "platform/ui/desktop/XcbPutPixels.h"
 
 namespace qv::desktop {
 namespace {
@@ -22,7 +23,6 @@ constexpr std::uint32_t kXEmbedMapped = 1;  // _XEMBED_INFO flags
 constexpr int kFirstSize = 22;              // until the tray gives its own
 constexpr std::uint32_t kMinSizeHint = 16;   // PMinSize of WM_SIZE_HINTS
 constexpr std::uint32_t kBaseSizeHint = 256;  // PBaseSize
-constexpr int kRowsPerPut = 32;             // keeps each put_image request small
 constexpr UINT kTipDelayMs = 500;
 constexpr UINT_PTR kTipTimer = 1;
 
@@ -289,16 +289,7 @@ void XEmbedTrayIcon::Draw() {
     std::free(shot);
     BlendIcon(pixels.data(), w, h, *image, std::min(w, h));
 
-    const xcb_gcontext_t gc = xcb_generate_id(m_conn);
-    xcb_create_gc(m_conn, gc, m_window, 0, nullptr);
-    for (int y = 0; y < h; y += kRowsPerPut) {
-        const int rows = std::min(kRowsPerPut, h - y);
-        xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, gc, static_cast<std::uint16_t>(w),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0, m_depth,
-                      static_cast<std::uint32_t>(w * rows * 4),
-                      reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * w));
-    }
-    xcb_free_gc(m_conn, gc);
+    PutPixels(m_conn, m_window, m_depth, pixels.data(), w, h);
     xcb_flush(m_conn);
 }
 
